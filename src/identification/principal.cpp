@@ -1,0 +1,7 @@
+#include "identification/principal.hpp"
+
+namespace ident {
+
+void principal() {}
+
+}  // namespace ident

@@ -1,0 +1,26 @@
+// Descriptive statistics of one series of Reals: mean, standard deviation,
+// sample autocovariances and autocorrelations (centred and uncentred), the
+// vector of autocorrelations, a heap sort, the median and quartiles.
+#pragma once
+
+#include "runtime/array.hpp"
+
+namespace ident {
+
+using rt::Integer;
+using rt::Real;
+
+Real moyenne(rt::CRVec x);
+Real ecartype(rt::CRVec x);
+Real autocovemp(rt::CRVec x, Integer k);
+Real autocoremp(rt::CRVec x, Integer k);
+Real autocovnc(rt::CRVec x, Integer k);
+Real autocornc(rt::CRVec x, Integer k);
+// rho(1..lag) = autocoremp(x, h); "lag trop grand:  lag,n" when lag >= n.
+void autocorvect(rt::CRVec x, Integer lag, rt::RVec rho);
+// result(1..n) = x sorted ascending.
+void tritas(rt::CRVec x, rt::RVec result);
+Real mediane(rt::CRVec x);
+void quartiles(rt::CRVec x, Real& minimum, Real& lower, Real& median, Real& upper, Real& maximum);
+
+}  // namespace ident

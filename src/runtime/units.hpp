@@ -1,0 +1,66 @@
+// The input/output units of the system.
+//
+//   results   (8)  the report "lorvenquastile.res", records end in CR LF
+//   data      (6)  the series "lorvenquastile.don", read only
+//   console   (*)  questions on standard output (CR LF, flushed per record),
+//                  answers from standard input
+//   aux       (4)  auxiliary output channel of some numerical diagnostics
+//   model     (7)  input channel of the model-entry dialogue
+//
+// Texts are handed over as UTF-8 (the source's encoding) and written as
+// Latin-1 bytes: `write_record` converts every record, so the report is
+// Latin-1 whatever the routine that wrote it.
+//
+// A unit that is neither opened nor connected discards what is written to it
+// (the results file before the main program opens it, the auxiliary channel
+// always) and fails like an end of input when read (the model-entry channel).
+// Tests connect string streams with `connect_output` / `connect_input`.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+enum class Unit : int { console = -1, aux = 4, data = 6, model = 7, results = 8 };
+
+// "8", "6", "*", ... as the failure report names the unit.
+std::string unit_name(Unit u);
+
+// Converts UTF-8 text to Latin-1 bytes (characters beyond U+00FF become '?';
+// bytes that are not valid UTF-8 pass unchanged).
+std::string to_latin1(std::string_view utf8);
+
+// Appends one record (text then CR LF) to an output unit: results, console or
+// aux. The console is flushed after every record.
+void write_record(Unit u, std::string_view text);
+
+// Opens the results file with status REPLACE: any earlier file is deleted and
+// a new empty one created. Throws Failure (OPEN, unit 8) when it cannot.
+void open_results(const std::string& path);
+
+// Opens the data file with status OLD for reading and writing (it is never
+// written). Throws Failure (OPEN, unit 6) when it is missing or cannot be
+// opened so.
+void open_data(const std::string& path);
+
+// Positions an input unit at its beginning again.
+void rewind(Unit u);
+
+// Connects a stream to a unit in place of its file or standard stream
+// (nullptr restores the default). Used by tests and by callers of the model
+// library; the unit does not own the stream.
+void connect_output(Unit u, std::ostream* os);
+void connect_input(Unit u, std::istream* is);
+
+// Flushes and closes every open unit and restores the defaults. Safe to call
+// more than once.
+void close_all();
+
+namespace detail {
+// The input stream behind a unit, or nullptr when nothing is connected.
+std::istream* input_stream(Unit u);
+}  // namespace detail
+
+}  // namespace rt
