@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds everything twice (optimised, then with AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs every test in both builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 2)
+for variant in release asan; do
+  dir=build-$variant
+  opts=(-DCMAKE_BUILD_TYPE=Release)
+  [ "$variant" = asan ] && opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLVQ_SANITIZE=ON)
+  echo "== $variant build"
+  cmake -S . -B "$dir" "${opts[@]}" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  echo "== $variant tests"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900)
+done

@@ -1,0 +1,41 @@
+// The fixed texts of the report and the two kinds of section that recur in
+// it: an interval block (95% intervals of estimates with their covariance
+// matrix) and a corner heading (the title above a corner table).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/array.hpp"
+
+namespace ident {
+
+using rt::Integer;
+
+// `lead` blanks, the text, `trail` blanks.
+std::string padded(int lead, std::string_view text, int trail);
+
+// The rules: four blanks followed by 43, 92 or 95 underscores.
+std::string rule(int length);
+
+struct IntervalBlock {
+  int rule_length;                    // 96 or 99
+  std::vector<std::string> headings;  // heading lines, blanks included
+  std::string column_header;
+};
+
+// Two empty lines; the rule; the heading lines; the rule; two empty lines;
+// the column header; a record of four blanks; then for h = 1..K the row
+// "(1x,i2,15x,f7.3,15x,f7.3,15x,f7.3)" with h, the lower bound, estimate(h)
+// and the upper bound, the half-width being 1.96 sqrt(cov(h,h) / n).
+void write_interval_block(const IntervalBlock& block, rt::CRVec estimate, rt::CRMat cov, Integer n);
+
+// Two empty lines; R99; the heading line; R99; one empty line.
+void write_corner_heading(const std::string& heading);
+
+// The texts of the six interval blocks and the three corner headings.
+const IntervalBlock& interval_block(int number);  // 1..6
+std::string corner_heading(int number);          // 1..3
+
+}  // namespace ident

@@ -1,0 +1,237 @@
+// End-to-end runs of the analysis: interval blocks, corner headings and the
+// candidate orders under the two estimation methods.
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "program/program_support.hpp"
+
+namespace {
+
+using test::contains;
+using test::latin1;
+using test::records;
+using test::run_program;
+
+const std::string kR96 = " " + std::string(4, ' ') + std::string(92, '_');
+const std::string kR99 = " " + std::string(4, ' ') + std::string(95, '_');
+const std::string kPartial =
+    "          Estimation d'un intervalle de confiance à 95% pour les autocorrélations partielles        ";
+
+// Everything an interval block writes before its rows.
+std::string block(const std::string& rule, std::initializer_list<std::string> headings, const std::string& header) {
+  std::string s = records({" ", " ", rule});
+  for (const auto& h : headings) s += records({h});
+  return latin1(s + records({rule, " ", " ", header, "     "}));
+}
+
+std::string corner(const std::string& heading) { return latin1(records({" ", " ", kR99, heading, kR99, " "})); }
+
+const std::string kBlock1 = block(
+    kR96,
+    {"             Estimation d'un intervalle de confiance à 95% pour les autocorrélations             ",
+     "                               Formule de bartlett généralisée                                   ",
+     "             (pour modèle linéaire avec bruit différence de martingale symétrique)               "},
+    " Retard           borne inf               rho               borne sup");
+const std::string kBlock2 = block(kR99, {kPartial}, " Retard           borne inf                r                 borne sup");
+const std::string kBlock3 = block(
+    kR96,
+    {"            Estimation d'un intervalle de confiance à 95% pour les autocorrélations              ",
+     "                par utilisation de la densité spectrale d'une approximation AR                   ",
+     "                                (pour modéle linéaire faible)                                    "},
+    " Retard            borne inf               rho                borne sup");
+const std::string kBlock4 = block(kR99, {kPartial}, " Retard           borne inf                r                borne sup");
+const std::string kBlock5 = block(
+    kR96,
+    {"            Estimation d'un intervalle de confiance à 95% pour les autocorrélations              ",
+     "                                     des carrés des innovations                                  "},
+    " Retard         borne inf              rho                borne sup");
+const std::string kBlock6 = block(
+    kR99, {kPartial, "                                     des carrés des innovations                                     "},
+    " Retard          borne inf               r                borne sup");
+const std::string kC1 =
+    corner("                       Estimation des ordres ARMA-Méthode du coin                                   ");
+const std::string kC2 =
+    corner("                   Estimation des ordres ARMA-Méthode du coin                                       ");
+const std::string kC3 =
+    corner("                                       Estimation des ordres GARCH                                  ");
+
+const std::string kArmaTitle = " ARMA(P,Q) MODELS FOUND WITH GIVEN SIGNIFICANCE LEVEL";
+const std::string kGarchTitle = " GARCH(p,q) MODELS FOUND WITH GIVEN SIGNIFICANCE LEVEL";
+const std::string kQuestion3 =
+    " Critere d'information utilise pour selectionner un AR qui ajuste la serie ? (1 pour AIC, 2 pour BIC) \r\n";
+const std::string kQuestion4 =
+    " Critere d'information pour selectionner le modele AR multivarie (1 pour AIC, 2 pour BIC)?\r\n";
+
+std::string example_series(int n, std::uint64_t seed) {
+  sim::Model m;
+  m.a = 0.7;
+  m.b = 0.3;
+  m.omega = 0.2;
+  m.alpha = 0.2;
+  m.beta = 0.7;
+  m.mean = 10;
+  return test::data_lines(sim::simulate(m, n, seed));
+}
+
+// Position of `part` in `report`, npos when absent.
+size_t at(const std::string& report, const std::string& part) { return report.find(part); }
+
+// The interval rows that follow a block: K records.
+std::vector<std::string> rows_after(const std::string& report, const std::string& block_text, int k) {
+  auto lines = test::report_lines(report.substr(at(report, block_text) + block_text.size()));
+  lines.resize(std::min<size_t>(lines.size(), k));
+  return lines;
+}
+
+// The models listed at one level after a list title: the pairs (p,q).
+std::vector<std::pair<int, int>> models_at(const std::string& report, const std::string& title,
+                                           const std::string& level) {
+  size_t start = at(report, title);
+  if (start == std::string::npos) return {};
+  size_t line = report.find("\r\n " + level, start);
+  if (line == std::string::npos) return {};
+  size_t end = report.find("\r\n  0.", line + 2);
+  std::string text = report.substr(line, end == std::string::npos ? std::string::npos : end - line);
+  std::vector<std::pair<int, int>> pairs;
+  std::regex pair_re(R"(\(\s*(\d+),\s*(\d+)\))");
+  for (std::sregex_iterator it(text.begin(), text.end(), pair_re), e; it != e; ++it)
+    pairs.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[2]));
+  return pairs;
+}
+
+TEST(Analysis, MethodTwoWritesBlocksOneAndTwoThenTheSquaredInnovations) {
+  auto r = run_program(example_series(400, 1), "6\n2\n2\n");
+  ASSERT_EQ(r.run.status, 0) << r.run.err;
+  EXPECT_EQ(r.run.err, " STOP  \n");
+  EXPECT_TRUE(contains(r.run.out, kQuestion4));
+  EXPECT_FALSE(contains(r.run.out, "Critere d'information utilise"));
+  const std::string& rep = r.report;
+  size_t p1 = at(rep, kBlock1), p2 = at(rep, kBlock2), c1 = at(rep, kC1), arma = at(rep, kArmaTitle),
+         p5 = at(rep, kBlock5), p6 = at(rep, kBlock6), c3 = at(rep, kC3), garch = at(rep, kGarchTitle);
+  ASSERT_NE(p1, std::string::npos);
+  EXPECT_LT(p1, p2);
+  EXPECT_LT(p2, c1);
+  EXPECT_LT(c1, arma);
+  EXPECT_LT(arma, p5);
+  EXPECT_LT(p5, p6);
+  EXPECT_LT(p6, c3);
+  EXPECT_LT(c3, garch);
+  EXPECT_EQ(at(rep, kBlock3), std::string::npos);
+  EXPECT_EQ(at(rep, kBlock4), std::string::npos);
+  // The block starts right after the statistics block and its rows follow the layout.
+  auto rows = rows_after(rep, kBlock1, 6);
+  std::regex row_re(R"(  [1-6] {15}[ -]{1,3}\d\.\d{3} {15}[ -]{1,3}\d\.\d{3} {15}[ -]{1,3}\d\.\d{3})");
+  for (const auto& row : rows) EXPECT_TRUE(std::regex_match(row, row_re)) << row;
+  // The ARMA corner table header follows the heading at once.
+  EXPECT_EQ(rep.substr(c1 + kC1.size(), 9), "  .p.|.q.");
+}
+
+TEST(Analysis, OtherMethodAnswersSkipTheSeriesTables) {
+  for (const char* methode : {"1", "0", "4", "-2"}) {
+    SCOPED_TRACE(methode);
+    auto r = run_program(example_series(200, 2), std::string("4\n") + methode + "\n2\n");
+    EXPECT_EQ(r.run.status, 0) << r.run.err;
+    EXPECT_EQ(at(r.report, kBlock1), std::string::npos);
+    EXPECT_EQ(at(r.report, kBlock3), std::string::npos);
+    EXPECT_EQ(at(r.report, kArmaTitle), std::string::npos);
+    EXPECT_NE(at(r.report, kBlock5), std::string::npos);
+    EXPECT_NE(at(r.report, kGarchTitle), std::string::npos);
+  }
+}
+
+TEST(Analysis, MethodThreeAsksTheCriterionBeforeItsBlocks) {
+  // The input ends after the method: the third question is asked and nothing of block 3 is written.
+  auto cut = run_program(example_series(300, 3), "5\n3\n");
+  EXPECT_EQ(cut.run.status, 255);
+  EXPECT_TRUE(contains(cut.run.out, kQuestion3));
+  EXPECT_EQ(at(cut.report, kBlock3), std::string::npos);
+
+  auto r3 = run_program(example_series(300, 3), "5\n3\n2\n2\n");
+  ASSERT_EQ(r3.run.status, 0) << r3.run.err;
+  const std::string& rep = r3.report;
+  size_t p3 = at(rep, kBlock3), p4 = at(rep, kBlock4), c2 = at(rep, kC2), p5 = at(rep, kBlock5),
+         p6 = at(rep, kBlock6), c3 = at(rep, kC3);
+  ASSERT_NE(p3, std::string::npos);
+  EXPECT_LT(p3, p4);
+  EXPECT_LT(p4, c2);
+  EXPECT_LT(c2, p5);
+  EXPECT_LT(p5, p6);
+  EXPECT_LT(p6, c3);
+  EXPECT_EQ(at(rep, kBlock1), std::string::npos);
+
+  // Block 4 shows the partial autocorrelations of the generalised-Bartlett estimate.
+  auto r2 = run_program(example_series(300, 3), "5\n2\n2\n");
+  ASSERT_EQ(r2.run.status, 0) << r2.run.err;
+  EXPECT_EQ(rows_after(rep, kBlock4, 5), rows_after(r2.report, kBlock2, 5));
+  // The squared innovations do not depend on the method.
+  EXPECT_EQ(rep.substr(p5), r2.report.substr(at(r2.report, kBlock5)));
+}
+
+TEST(Analysis, AnyCriterionOtherThanTwoSelectsAic) {
+  auto aic = run_program(example_series(300, 4), "5\n3\n1\n1\n");
+  auto other = run_program(example_series(300, 4), "5\n3\n7\n-3\n");
+  ASSERT_EQ(aic.run.status, 0);
+  EXPECT_EQ(aic.report, other.report);
+}
+
+TEST(Analysis, LagsOfThreeDigitsShowAsterisks) {
+  // The run ends at the missing fourth answer, after the method-2 tables.
+  auto r = run_program(example_series(600, 5), "120\n2\n");
+  auto rows = rows_after(r.report, kBlock1, 120);
+  ASSERT_EQ(rows.size(), 120u);
+  EXPECT_EQ(rows[98].substr(0, 3), " 99");
+  for (int h = 100; h <= 120; ++h) EXPECT_EQ(rows[h - 1].substr(0, 3), " **") << h;
+}
+
+TEST(Analysis, KBeyondLagmaxIsReportedAfterTheStatistics) {
+  auto r = run_program(example_series(60, 6), "31\n2\n2\n");
+  EXPECT_EQ(r.run.status, 0) << r.run.err;
+  auto lines = test::report_lines(r.report);
+  ASSERT_GT(lines.size(), 12u);
+  EXPECT_EQ(lines[10], " lagmax trop petit:  lagmax,lag  30  31");
+  EXPECT_EQ(lines[11], " lagmax trop petit:  lagmax,lag  30  31");
+}
+
+TEST(Analysis, ThirtyValuesOrFewerStopAfterTheDiagnostic) {
+  for (int n : {0, 1, 30}) {
+    SCOPED_TRACE(n);
+    auto r = run_program(test::data_lines(test::iota_series(n)), "5\n2\n2\n");
+    EXPECT_EQ(r.run.status, 0);
+    EXPECT_EQ(r.run.err, " STOP  \n");
+    auto lines = test::report_lines(r.report);
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[10], " ordremax trop grand: ordremax,n=  30  " + std::to_string(n));
+  }
+  auto r31 = run_program(example_series(31, 7), "2\n2\n2\n");
+  EXPECT_FALSE(contains(r31.report, "ordremax trop grand: ordremax,n="));
+}
+
+TEST(Analysis, LongSeriesFindTheirOrders) {
+  // At the 0.1% level an ARMA(1,1) gives a list holding (1,1); a white noise the single (0,0).
+  sim::Model arma;
+  arma.a = 0.8;
+  arma.b = -0.5;
+  auto r = run_program(test::data_lines(sim::simulate(arma, 5000, 11)), "8\n2\n2\n");
+  ASSERT_EQ(r.run.status, 0) << r.run.err;
+  auto found = models_at(r.report, kArmaTitle, " 0.001000");
+  EXPECT_NE(std::find(found.begin(), found.end(), std::make_pair(1, 1)), found.end()) << r.report;
+
+  auto w = run_program(test::data_lines(sim::simulate(sim::Model{}, 5000, 12)), "8\n2\n2\n");
+  ASSERT_EQ(w.run.status, 0) << w.run.err;
+  EXPECT_EQ(models_at(w.report, kArmaTitle, " 0.001000"), (std::vector<std::pair<int, int>>{{0, 0}}));
+}
+
+TEST(Analysis, GarchNoiseGivesGarchOneOne) {
+  sim::Model g;
+  g.omega = 0.1;
+  g.alpha = 0.15;
+  g.beta = 0.8;
+  auto r = run_program(test::data_lines(sim::simulate(g, 8000, 13)), "8\n3\n2\n2\n");
+  ASSERT_EQ(r.run.status, 0) << r.run.err;
+  auto found = models_at(r.report, kGarchTitle, " 0.001000");
+  EXPECT_NE(std::find(found.begin(), found.end(), std::make_pair(1, 1)), found.end()) << r.report;
+}
+
+}  // namespace
