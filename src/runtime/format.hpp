@@ -12,7 +12,11 @@
 // preceded by two blanks (one blank and "-" when negative); Integers are plain
 // digits; Reals whose magnitude rounded to 7 significant digits lies in
 // [0.1, 10^6) take the fixed form with 6 significant digits, zero is
-// "0.000000", everything else the E form d.ddddddE+xx; INF and NaN as letters.
+// "0.000000", everything else the E form d.ddddddE+xx (also the values from
+// 999999.5 up that 6 digits would round to 10^6); INF, -INF and NaN as
+// letters, a NaN never signed. A Complex is one blank and "(re,im)", each part
+// written as a free-form Real without blanks; a text after it, as after any
+// number, gets one blank.
 //
 // Fixed layouts: nX, quoted texts, /, Iw, Fw.d, Ew.d, Aw, A, SP, SS, repeat
 // counts and nested groups; reversion to the last top-level group when items
@@ -20,7 +24,14 @@
 // need no item up to the next one that needs an item; no line ends in blanks
 // produced by X; asterisks on overflow. Reals are rounded once, half away from
 // zero, on the exact binary value (digits beyond the 8th significant one are
-// zeros).
+// zeros); negative zero prints as zero, a negative value that rounds to zero
+// keeps its "-"; INF, -INF (+INF under SP) and NaN stand right-justified in F
+// and E fields. A Complex item takes two descriptors, real part first.
+// Parsed layouts are cached, so a layout in a loop is parsed once.
+//
+// A malformed layout, an item of the wrong kind for its descriptor (I takes
+// Integers, F and E Reals, A texts) or items that no descriptor can take are
+// programming errors: format_fixed throws std::invalid_argument.
 #pragma once
 
 #include <complex>

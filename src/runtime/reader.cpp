@@ -1,11 +1,247 @@
-// Placeholder: replaced by the free-form reader.
 #include "runtime/reader.hpp"
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <istream>
+#include <limits>
+#include <string>
+
+#include "runtime/failure.hpp"
 
 namespace rt {
 
-ParseStatus parse_real(std::string_view, Real&, std::size_t*) { return ParseStatus::illegal; }
-ParseStatus parse_integer(std::string_view, Integer&, std::size_t*) { return ParseStatus::illegal; }
-bool read_real(Unit, Real&, bool) { return false; }
-bool read_integer(Unit, Integer&, bool) { return false; }
+namespace {
+
+// Outcome of the scanner: the status and the position it stopped at (see
+// the header for what the position means for each status).
+struct Scanned {
+  ParseStatus status;
+  std::size_t pos;
+};
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_sign(char c) { return c == '+' || c == '-'; }
+
+// True when position i of s ends a value: the end of the record or a
+// separator (blank, TAB, comma, slash).
+bool ends_value(std::string_view s, std::size_t i) {
+  return i == s.size() || is_blank(s[i]) || s[i] == ',' || s[i] == '/';
+}
+
+std::size_t skip_digits(std::string_view s, std::size_t i) {
+  while (i < s.size() && is_digit(s[i])) ++i;
+  return i;
+}
+
+bool equals_ignoring_case(std::string_view word, std::string_view lower) {
+  if (word.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    char c = word[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+// Skips the leading blanks and a repeat count. Returns `value` with the
+// position where the value text starts, or the final status of a record that
+// holds no value (blank, null value, slash, bad repeat count).
+Scanned locate_value(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && is_blank(s[i])) ++i;
+  if (i == s.size()) return {ParseStatus::blank, s.size()};
+  if (s[i] == '/' || s[i] == ',') return {ParseStatus::unchanged, i};
+  std::size_t j = skip_digits(s, i);
+  if (j > i && j < s.size() && s[j] == '*') {
+    if (s.substr(i, j - i).find_first_not_of('0') == std::string_view::npos) return {ParseStatus::illegal, i};
+    std::size_t k = j + 1;
+    if (ends_value(s, k)) return {ParseStatus::unchanged, k};  // "r*" alone: a null value
+    return {ParseStatus::value, k};
+  }
+  return {ParseStatus::value, i};
+}
+
+Scanned scan_value(std::string_view s, std::size_t begin, Integer& v) {
+  std::size_t i = begin;
+  bool negative = false;
+  if (i < s.size() && is_sign(s[i])) negative = s[i++] == '-';
+  std::size_t end = skip_digits(s, i);
+  if (end == i) return {ParseStatus::illegal, i};
+  if (!ends_value(s, end)) return {ParseStatus::illegal, end};
+  // The magnitude may reach 2^31 (for -2^31); anything beyond is no Integer.
+  constexpr long long kLimit = 1LL << 31;
+  long long magnitude = 0;
+  for (std::size_t k = i; k < end; ++k) {
+    magnitude = magnitude * 10 + (s[k] - '0');
+    if (magnitude > kLimit) return {ParseStatus::illegal, begin};
+  }
+  long long value = negative ? -magnitude : magnitude;
+  if (value > std::numeric_limits<Integer>::max()) return {ParseStatus::illegal, begin};
+  v = static_cast<Integer>(value);
+  return {ParseStatus::value, end};
+}
+
+// The float nearest to the decimal text "[-]mantissa[e[-]exponent]".
+Real convert_real(bool negative, std::string_view mantissa, bool exponent_negative, std::string_view exponent) {
+  char small[96];
+  std::string large;
+  std::size_t length = 1 + mantissa.size() + 2 + exponent.size() + 1;
+  char* buf = small;
+  if (length > sizeof small) {
+    large.resize(length);
+    buf = large.data();
+  }
+  char* p = buf;
+  if (negative) *p++ = '-';
+  std::memcpy(p, mantissa.data(), mantissa.size());
+  p += mantissa.size();
+  if (!exponent.empty()) {
+    *p++ = 'e';
+    if (exponent_negative) *p++ = '-';
+    std::memcpy(p, exponent.data(), exponent.size());
+    p += exponent.size();
+  }
+  *p = '\0';
+  Real value = 0;
+  auto [ptr, ec] = std::from_chars(buf, p, value, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) {
+    // Beyond the float range: strtof gives the infinity of the overflow or
+    // the zero of the underflow, signed.
+    value = std::strtof(buf, nullptr);
+  }
+  return value;
+}
+
+Scanned scan_value(std::string_view s, std::size_t begin, Real& v) {
+  std::size_t i = begin;
+  bool negative = false;
+  if (i < s.size() && is_sign(s[i])) negative = s[i++] == '-';
+
+  // The words of the infinities and of NaN.
+  if (i < s.size() && (s[i] == 'I' || s[i] == 'i' || s[i] == 'N' || s[i] == 'n')) {
+    std::size_t end = i;
+    while (end < s.size() && ((s[end] >= 'A' && s[end] <= 'Z') || (s[end] >= 'a' && s[end] <= 'z'))) ++end;
+    std::string_view word = s.substr(i, end - i);
+    if (!ends_value(s, end)) return {ParseStatus::illegal, end};
+    if (equals_ignoring_case(word, "inf") || equals_ignoring_case(word, "infinity")) {
+      v = negative ? -std::numeric_limits<Real>::infinity() : std::numeric_limits<Real>::infinity();
+    } else if (equals_ignoring_case(word, "nan")) {
+      v = std::numeric_limits<Real>::quiet_NaN();
+    } else {
+      return {ParseStatus::illegal, i};
+    }
+    return {ParseStatus::value, end};
+  }
+
+  // Digits with an optional point, at least one digit.
+  std::size_t j = skip_digits(s, i);
+  bool digits = j > i;
+  if (j < s.size() && s[j] == '.') {
+    std::size_t k = skip_digits(s, j + 1);
+    digits = digits || k > j + 1;
+    j = k;
+  }
+  if (!digits) return {ParseStatus::illegal, i};
+  std::string_view mantissa = s.substr(i, j - i);
+
+  // Exponent: E or D with an optional sign, or the sign alone.
+  bool exponent_negative = false;
+  std::string_view exponent;
+  std::size_t end = j;
+  if (j < s.size() && (s[j] == 'E' || s[j] == 'e' || s[j] == 'D' || s[j] == 'd' || is_sign(s[j]))) {
+    std::size_t k = is_sign(s[j]) ? j : j + 1;
+    if (k < s.size() && is_sign(s[k])) exponent_negative = s[k++] == '-';
+    end = skip_digits(s, k);
+    if (end == k) return {ParseStatus::illegal, k};
+    exponent = s.substr(k, end - k);
+  }
+  if (!ends_value(s, end)) return {ParseStatus::illegal, end};
+  v = convert_real(negative, mantissa, exponent_negative, exponent);
+  return {ParseStatus::value, end};
+}
+
+// Parses a record free of CRs.
+template <class T>
+Scanned parse_clean(std::string_view s, T& v) {
+  Scanned located = locate_value(s);
+  if (located.status != ParseStatus::value) return located;
+  return scan_value(s, located.pos, v);
+}
+
+// Parses a record that may hold CRs: they are dropped first, and the
+// position is mapped back onto the record as given.
+template <class T>
+ParseStatus parse_record(std::string_view record, T& v, std::size_t* consumed) {
+  if (record.find('\r') == std::string_view::npos) {
+    Scanned r = parse_clean(record, v);
+    if (consumed) *consumed = r.pos;
+    return r.status;
+  }
+  std::string clean;
+  clean.reserve(record.size());
+  for (char c : record)
+    if (c != '\r') clean += c;
+  Scanned r = parse_clean(std::string_view(clean), v);
+  if (consumed) {
+    // Index in `record` of the character that stands at r.pos in `clean`.
+    std::size_t seen = 0, i = 0;
+    for (; i < record.size(); ++i) {
+      if (record[i] == '\r') continue;
+      if (seen == r.pos) break;
+      ++seen;
+    }
+    *consumed = i;
+  }
+  return r.status;
+}
+
+// Reads the next line of `is` into `line`, CRs removed. Returns false at the
+// end of the input, which a last line without a line feed also is.
+bool next_line(std::istream& is, std::string& line) {
+  if (!std::getline(is, line) || is.eof()) return false;
+  if (line.find('\r') != std::string::npos) std::erase(line, '\r');
+  return true;
+}
+
+std::string read_statement(Unit u) { return "READ(UNIT=" + unit_name(u) + ",..."; }
+
+template <class T>
+bool read_value(Unit u, T& v, bool end_exit) {
+  // One buffer for every read: no allocation once it has grown to the
+  // longest line.
+  static std::string line;
+  std::istream* is = detail::input_stream(u);
+  for (;;) {
+    if (!is || !next_line(*is, line)) {
+      if (end_exit) return false;
+      throw Failure(kRunTimeErrorHeader, kPastEndOfFile, read_statement(u));
+    }
+    switch (parse_clean(std::string_view(line), v).status) {
+      case ParseStatus::value:
+      case ParseStatus::unchanged:
+        return true;
+      case ParseStatus::blank:
+        break;
+      case ParseStatus::illegal:
+        throw Failure(kRunTimeErrorHeader, kIllegalCharacter, read_statement(u));
+    }
+  }
+}
+
+}  // namespace
+
+ParseStatus parse_real(std::string_view record, Real& v, std::size_t* consumed) {
+  return parse_record(record, v, consumed);
+}
+
+ParseStatus parse_integer(std::string_view record, Integer& v, std::size_t* consumed) {
+  return parse_record(record, v, consumed);
+}
+
+bool read_real(Unit u, Real& v, bool end_exit) { return read_value(u, v, end_exit); }
+
+bool read_integer(Unit u, Integer& v, bool end_exit) { return read_value(u, v, end_exit); }
 
 }  // namespace rt

@@ -1,19 +1,39 @@
 // Free-form input: one value per read.
 //
-// Each read starts on a new line of its unit. Blank lines are skipped; CR
-// characters are ignored wherever they stand; a TAB counts as a blank. The
-// value is an Integer (optional sign and digits) or a Real (optional sign,
-// digits with an optional point, an optional exponent introduced by E or D in
-// either case or by the exponent's own sign alone, or a word beginning with I
-// or N read as an infinity or a NaN). A repeat count "r*" before a value
-// repeats it; a slash, or a null value (a comma with no value before it, or
-// "r*" with no value), ends the read and leaves the variable unchanged.
-// Whatever follows the value after a blank, a TAB, a comma or a slash is
-// ignored. A last line without a line feed is not read: it counts as the end
-// of the input. Anything else is a Failure "Illegal character in numeric
-// input" naming READ and the unit.
+// Each read starts on a new line of its unit and takes the first value of
+// that line; the rest of the line is ignored. Blank lines are skipped (the
+// read goes on with the next line); CR characters are ignored wherever they
+// stand; a TAB counts as a blank. A line ends at LF; a last line without a LF
+// is not read: it counts as the end of the input.
+//
+// Value syntax:
+//   Integer  optional sign, then digits.
+//   Real     optional sign, then digits with an optional point (at least one
+//            digit), then an optional exponent: E or D in either case with an
+//            optional sign, or the exponent's own sign alone ("1.5-3" is
+//            1.5E-3), followed by digits; or a word INF, INFINITY or NAN in
+//            any case, with an optional sign, read as an infinity or a NaN.
+//   "r*v"    a repeat count r > 0 before a value repeats it; with one
+//            variable per read the value is simply taken.
+// A slash, or a null value (a comma with no value before it, or "r*" followed
+// by a separator or the end of the line), ends the read and leaves the
+// variable unchanged. A value must be followed by a blank, a TAB, a comma, a
+// slash or the end of the line; whatever follows that separator is ignored.
+//
+// Conversions: a Real is the float nearest to the decimal text (correctly
+// rounded, ties to even); a text beyond the largest float gives an infinity
+// of its sign, one below the smallest denormal a zero of its sign. An Integer
+// outside the 4-byte range is not a value of the type: it fails like any
+// other illegal text.
+//
+// Failures (header "Run-Time Error:", statement "READ(UNIT=<u>,..."):
+//   anything else than the syntax above  "Illegal character in numeric input"
+//   end of the input, no end exit        "Attempt to read past end of file"
+// A unit with no input stream (the model-entry channel when nothing is
+// connected, or an output unit) reads as the end of the input.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "runtime/real.hpp"
@@ -29,16 +49,24 @@ enum class ParseStatus {
   illegal,    // not a value of the syntax
 };
 
-// Parses the first value of one record (without its line feed). `consumed` is
-// the number of characters of `record` that the value took, up to and
-// excluding its separator.
+// Parses the first value of one record (without its line feed; CRs in it are
+// ignored). `consumed`, when given, receives how far the parse went in
+// `record`:
+//   value      the end of the value (repeat count included), before its
+//              separator;
+//   unchanged  the end of the null value ("  ," gives 2, "3*" gives 2) or
+//              the position of the slash;
+//   blank      the length of the record;
+//   illegal    the position of the first character that breaks the syntax.
+// `v` is written only when the status is `value`.
 ParseStatus parse_real(std::string_view record, Real& v, std::size_t* consumed = nullptr);
 ParseStatus parse_integer(std::string_view record, Integer& v, std::size_t* consumed = nullptr);
 
 // Reads one Real from the next records of unit u. Returns false at the end of
 // the input when `end_exit` is true; otherwise the end of the input is a
 // Failure "Attempt to read past end of file". The variable is left unchanged
-// by a null value or a slash.
+// by a null value or a slash (the read still succeeds and returns true). An
+// illegal record throws Failure "Illegal character in numeric input".
 bool read_real(Unit u, Real& v, bool end_exit = false);
 bool read_integer(Unit u, Integer& v, bool end_exit = false);
 

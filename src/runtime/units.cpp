@@ -57,25 +57,23 @@ std::string os_reason(int err) { return err == ENOENT ? kFileNotFound : std::str
 std::string unit_name(Unit u) { return u == Unit::console ? "*" : std::to_string(static_cast<int>(u)); }
 
 std::string to_latin1(std::string_view s) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
   std::string out;
   out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned c = byte(i);
+    // Length of the UTF-8 sequence that c starts (0: c cannot start one).
+    std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    bool valid = len > 1 && i + len <= s.size();
+    for (std::size_t k = 1; valid && k < len; ++k) valid = (byte(i + k) & 0xC0) == 0x80;
+    if (!valid) {  // ASCII, or a byte that is not UTF-8: passed unchanged
       out += static_cast<char>(c);
-    } else if ((c & 0xE0) == 0xC0 && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
-      unsigned code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
-      out += code <= 0xFF ? static_cast<char>(code) : '?';
       ++i;
-    } else if ((c & 0xF0) == 0xE0 && i + 2 < s.size()) {
-      out += '?';
-      i += 2;
-    } else if ((c & 0xF8) == 0xF0 && i + 3 < s.size()) {
-      out += '?';
-      i += 3;
-    } else {
-      out += static_cast<char>(c);
+      continue;
     }
+    unsigned code = len == 2 ? ((c & 0x1Fu) << 6) | (byte(i + 1) & 0x3Fu) : 0x100u;
+    out += code <= 0xFF ? static_cast<char>(code) : '?';
+    i += len;
   }
   return out;
 }
@@ -96,6 +94,7 @@ void open_results(const std::string& path) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) open_failure(Unit::results, errno);
   close(fd);
+  errno = 0;
   auto f = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
   if (!*f) open_failure(Unit::results, errno ? errno : EIO);
   s.results_file = std::move(f);
@@ -107,6 +106,7 @@ void open_data(const std::string& path) {
   int fd = open(path.c_str(), O_RDWR);
   if (fd < 0) open_failure(Unit::data, errno);
   close(fd);
+  errno = 0;
   auto f = std::make_unique<std::ifstream>(path, std::ios::binary);
   if (!*f) open_failure(Unit::data, errno ? errno : EIO);
   s.data_file = std::move(f);
@@ -135,6 +135,8 @@ void connect_input(Unit u, std::istream* is) {
 
 void close_all() {
   Units& s = units();
+  for (std::ostream* os : {s.results_connected, s.console_connected, s.aux_connected})
+    if (os) os->flush();
   if (s.results_file) s.results_file->flush();
   s.results_file.reset();
   s.data_file.reset();
