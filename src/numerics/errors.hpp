@@ -6,6 +6,11 @@
 // assert_eq failed ...") and the caller's tag on the console and stops with
 // "program terminated by " and its own name. None of them returns after a
 // failure.
+//
+// The logical checks combine the stored words bit by bit (0 and 1 are the
+// meaningful values; a single logical passes when non-zero). While the results
+// file is not open, nrerror's line is discarded like every record written to
+// it; the stop still happens.
 #pragma once
 
 #include <string_view>
@@ -29,6 +34,7 @@ void assert_v(rt::CLVec n, std::string_view tag);
 Integer assert_eq2(Integer n1, Integer n2, std::string_view tag);
 Integer assert_eq3(Integer n1, Integer n2, Integer n3, std::string_view tag);
 Integer assert_eq4(Integer n1, Integer n2, Integer n3, Integer n4, std::string_view tag);
+// Every element equal to the first; an empty vector passes and yields 0.
 Integer assert_eqn(rt::CIVec nn, std::string_view tag);
 
 }  // namespace num

@@ -8,20 +8,35 @@ namespace num {
 
 using rt::Real;
 
-// ainv = inverse of a (n x n, n = rows of a). Stops through nrerror with
-// "singular matrix in ludcmp" on a row of zeros.
+// Writes the inverse of a (n x n, n = rows of a) into the leading n x n block
+// of ainv, which may be a itself. Works on a copy of a; columns that a lacks
+// count as NaN. Stops through nrerror with "singular matrix in ludcmp" on a
+// row of zeros; a zero pivot met later is replaced by 1e-20 without notice,
+// so a singular matrix yields entries near 1e20.
 void matinv(rt::CRMat a, rt::RMat ainv);
-// Determinant of a (n x n); 1 for n = 0. Same stop as matinv.
+// Determinant of a (n x n, n = rows of a): the parity times the diagonal of
+// ludcmp's factor, rounded after each multiplication; 1 for n = 0. Same stop
+// as matinv.
 Real det(rt::CRMat a);
-// Determinant by Crout's loop form; writes "singular matrix." on the results
-// file for each row of zeros and goes on.
+// Determinant by Crout's loop form (ludcmp_crout); 1 for n = 0. Writes
+// "singular matrix." on the results file for each row of zeros and goes on.
 Real det_crout(rt::CRMat a);
 
-// a becomes the LU factor of the row-permuted matrix; indx the exchanges; d the parity.
+// Array-form LU with implicit partial pivoting (rows weighed by the reciprocal
+// of their largest magnitude; ties to the smallest row). a (n x n, n = size of
+// indx) becomes the factor of the row-permuted matrix: L's multipliers below
+// the diagonal, U on and above. indx(j) is the row exchanged with row j at
+// step j; d the parity (+1 or -1). Checks the extents (tag "ludcmp"); stops
+// through nrerror with "singular matrix in ludcmp" on a row of zeros.
 void ludcmp(rt::RMat a, rt::IVec indx, Real& d);
-// Solves with the factor of ludcmp; b becomes the solution.
+// Forward and back substitution with ludcmp's factor a and record indx; b (at
+// least n long) becomes the solution. Checks the extents (tag "lubksb").
 void lubksb(rt::CRMat a, rt::CIVec indx, rt::RVec b);
-// Loop-form decomposition of a into lu (same order); d the parity.
+// Loop-form (Crout) LU: lu (n x n, n = rows of lu) receives the factor of the
+// leading block of a (NaN where a lacks elements); d the parity. Ties go to
+// the largest row. A row of zeros is reported with "singular matrix." on the
+// results file and gets an infinite scale; a column where no candidate
+// qualifies reuses the previous column's pivot row (row 1 at the first).
 void ludcmp_crout(rt::CRMat a, rt::RMat lu, Real& d);
 
 }  // namespace num

@@ -1,0 +1,201 @@
+#include "numerics/lu.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "numerics/errors.hpp"
+#include "numerics/matrix_helpers.hpp"
+#include "numerics/pivot.hpp"
+#include "runtime/format.hpp"
+
+namespace num {
+
+using rt::Integer;
+
+namespace {
+
+// Replaces a pivot that is exactly zero, so that a singular matrix still
+// completes its decomposition (its inverse then holds values near 1e20).
+constexpr Real kTiny = 1.0e-20f;
+
+// The leading n x n block of a, n = rows of a. A matrix with fewer columns
+// than rows leaves NaN in the columns it lacks instead of being read past
+// its end.
+rt::Matrix<Real> working_copy(rt::CRMat a) {
+  const Integer n = a.rows();
+  rt::Matrix<Real> w(n, n);
+  const Integer nc = std::min(n, a.cols());
+  for (Integer j = 1; j <= nc; ++j)
+    for (Integer i = 1; i <= n; ++i) w(i, j) = a(i, j);
+  return w;
+}
+
+// Parity times the diagonal product, rounded after each multiplication.
+Real diagonal_product(rt::CRMat lu, Real d) {
+  for (Integer j = 1; j <= lu.rows(); ++j) d = Real(double(d) * lu(j, j));
+  return d;
+}
+
+}  // namespace
+
+void ludcmp(rt::RMat a, rt::IVec indx, Real& d) {
+  const Integer n = assert_eq3(a.rows(), a.cols(), indx.size(), "ludcmp");
+  d = 1.0f;
+
+  // Implicit pivoting: each row is weighed by the reciprocal of its largest
+  // magnitude. A row holding a NaN gets a NaN scale, so the NaN reaches the
+  // results instead of passing for a row of zeros.
+  rt::Vector<Real> vv(n);
+  for (Integer i = 1; i <= n; ++i) {
+    Real big = 0.0f;
+    for (Integer j = 1; j <= n; ++j) {
+      const Real m = std::fabs(a(i, j));
+      if (std::isnan(m)) {
+        big = m;
+        break;
+      }
+      if (m > big) big = m;
+    }
+    vv(i) = big;
+  }
+  for (Integer i = 1; i <= n; ++i)
+    if (vv(i) == 0.0f) nrerror("singular matrix in ludcmp");
+  for (Integer i = 1; i <= n; ++i) vv(i) = Real(1.0 / vv(i));
+
+  rt::Vector<Real> cand(n);
+  for (Integer j = 1; j <= n; ++j) {
+    for (Integer i = j; i <= n; ++i) cand(i) = Real(double(vv(i)) * std::fabs(a(i, j)));
+    const Integer p = j - 1 + max_index_r(cand.section(j, n));
+    if (p != j) {
+      exchange_rv(a.row(p), a.row(j));
+      d = -d;
+      vv(p) = vv(j);
+    }
+    indx(j) = p;
+    if (a(j, j) == 0.0f) a(j, j) = kTiny;
+    const Real pivot = a(j, j);
+    for (Integer i = j + 1; i <= n; ++i) a(i, j) = Real(double(a(i, j)) / pivot);
+    // Rank-one update of the trailing block: each product is rounded to a
+    // Real, then the difference.
+    for (Integer k = j + 1; k <= n; ++k)
+      for (Integer i = j + 1; i <= n; ++i) {
+        const Real prod = Real(double(a(i, j)) * a(j, k));
+        a(i, k) = Real(double(a(i, k)) - prod);
+      }
+  }
+}
+
+void lubksb(rt::CRMat a, rt::CIVec indx, rt::RVec b) {
+  const Integer n = assert_eq3(a.rows(), a.cols(), indx.size(), "lubksb");
+  // Forward pass; leading zeros of the permuted right-hand side are skipped
+  // (ii is the first non-zero position, 0 while there is none).
+  Integer ii = 0;
+  for (Integer i = 1; i <= n; ++i) {
+    const Integer ll = indx(i);
+    Real summ = b(ll);
+    b(ll) = b(i);
+    if (ii != 0) {
+      double dot = 0.0;
+      for (Integer k = ii; k <= i - 1; ++k) dot += double(a(i, k)) * b(k);
+      summ = Real(double(summ) - dot);
+    } else if (summ != 0.0f) {
+      ii = i;
+    }
+    b(i) = summ;
+  }
+  for (Integer i = n; i >= 1; --i) {
+    double dot = 0.0;
+    for (Integer k = i + 1; k <= n; ++k) dot += double(a(i, k)) * b(k);
+    b(i) = Real((double(b(i)) - dot) / a(i, i));
+  }
+}
+
+void matinv(rt::CRMat a, rt::RMat ainv) {
+  const Integer n = a.rows();
+  rt::Matrix<Real> lu = working_copy(a);
+  rt::Matrix<Real> y(n, n);
+  identity_matrix(n, y);
+  rt::Vector<Integer> indx(n);
+  Real d;
+  ludcmp(lu, indx, d);
+  for (Integer j = 1; j <= n; ++j) lubksb(lu, indx, y.column(j));
+  for (Integer j = 1; j <= n; ++j)
+    for (Integer i = 1; i <= n; ++i) ainv(i, j) = y(i, j);
+}
+
+Real det(rt::CRMat a) {
+  rt::Matrix<Real> lu = working_copy(a);
+  rt::Vector<Integer> indx(a.rows());
+  Real d;
+  ludcmp(lu, indx, d);
+  return diagonal_product(lu, d);
+}
+
+void ludcmp_crout(rt::CRMat a, rt::RMat lu, Real& d) {
+  const Integer n = lu.rows();
+  // LU = A over the leading n x n block; what A lacks is NaN.
+  for (Integer j = 1; j <= n; ++j)
+    for (Integer i = 1; i <= n; ++i)
+      lu(i, j) = (i <= a.rows() && j <= a.cols()) ? a(i, j) : std::numeric_limits<Real>::quiet_NaN();
+  d = 1.0f;
+
+  // Row scales; a row of zeros is reported and gets an infinite scale.
+  rt::Vector<Real> vv(n);
+  for (Integer i = 1; i <= n; ++i) {
+    Real big = 0.0f;
+    for (Integer j = 1; j <= n; ++j)
+      if (std::fabs(lu(i, j)) > big) big = std::fabs(lu(i, j));
+    if (big == 0.0f) {
+      rt::write_free(rt::Unit::results, "singular matrix.");
+      vv(i) = std::numeric_limits<Real>::infinity();
+    } else {
+      vv(i) = Real(1.0 / big);
+    }
+  }
+
+  // When no row of a column qualifies as pivot (every candidate is NaN), the
+  // pivot row of the previous column is used again; at the first column
+  // that is row 1, so nothing is exchanged.
+  Integer imax = 1;
+  for (Integer j = 1; j <= n; ++j) {
+    for (Integer i = 2; i <= j - 1; ++i) {
+      Real sum = lu(i, j);
+      for (Integer k = 1; k <= i - 1; ++k) sum = Real(double(sum) - double(lu(i, k)) * lu(k, j));
+      lu(i, j) = sum;
+    }
+    Real big = 0.0f;
+    for (Integer i = j; i <= n; ++i) {
+      Real sum = lu(i, j);
+      for (Integer k = 1; k <= j - 1; ++k) sum = Real(double(sum) - double(lu(i, k)) * lu(k, j));
+      lu(i, j) = sum;
+      // ">=": on ties the last row examined wins; a NaN never qualifies.
+      const double dum = double(vv(i)) * std::fabs(sum);
+      if (dum >= big) {
+        big = Real(dum);
+        imax = i;
+      }
+    }
+    if (j != imax) {
+      for (Integer k = 1; k <= n; ++k) std::swap(lu(imax, k), lu(j, k));
+      d = -d;
+      vv(imax) = vv(j);
+    }
+    if (j != n) {
+      if (lu(j, j) == 0.0f) lu(j, j) = kTiny;
+      const Real dum = Real(1.0 / lu(j, j));
+      for (Integer i = j + 1; i <= n; ++i) lu(i, j) = Real(double(lu(i, j)) * dum);
+    }
+  }
+  if (n >= 1 && lu(n, n) == 0.0f) lu(n, n) = kTiny;
+}
+
+Real det_crout(rt::CRMat a) {
+  const Integer n = a.rows();
+  rt::Matrix<Real> lu(n, n);
+  Real d;
+  ludcmp_crout(a, lu, d);
+  return diagonal_product(lu, d);
+}
+
+}  // namespace num

@@ -1,0 +1,42 @@
+#include "numerics/pivot.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace num {
+
+// Exchanges element by element over the common length; every caller passes
+// vectors of equal length, and a longer one keeps its tail rather than being
+// read or written past the shorter one's end.
+void exchange_rv(rt::RVec u, rt::RVec v) {
+  const Integer n = std::min(u.size(), v.size());
+  for (Integer k = 1; k <= n; ++k) std::swap(u(k), v(k));
+}
+
+// The running maximum starts at the most negative finite Real and only a
+// strictly greater element replaces it, so ties go to the first position and
+// a NaN never wins (a vector of NaNs yields 1).
+Integer max_index_r(rt::CRVec v) {
+  if (v.size() == 0) return 0;
+  rt::Real best = -std::numeric_limits<rt::Real>::max();
+  Integer pos = 1;
+  for (Integer i = 1; i <= v.size(); ++i) {
+    if (v(i) > best) {
+      best = v(i);
+      pos = i;
+    }
+  }
+  return pos;
+}
+
+void outer_product_r(rt::CRVec u, rt::CRVec v, rt::RMat result) {
+  for (Integer j = 1; j <= v.size(); ++j)
+    for (Integer i = 1; i <= u.size(); ++i) result(i, j) = rt::Real(double(u(i)) * v(j));
+}
+
+void outer_and(rt::CLVec u, rt::CLVec v, rt::LMat result) {
+  for (Integer j = 1; j <= v.size(); ++j)
+    for (Integer i = 1; i <= u.size(); ++i) result(i, j) = u(i) & v(j);
+}
+
+}  // namespace num
