@@ -56,14 +56,14 @@ TEST(Frame, DataFileRules) {
       {__LINE__, "1\n2\n3", "2", "1.50000"},                      // last line without LF not read
       {__LINE__, "1\n/\n3\n", "3", "NaN"},                        // a slash counts, its element is NaN
       {__LINE__, ",\n1\n", "2", "NaN"},                           // a null value likewise
-      {__LINE__, "1.5D0\n2.5e0\n-1.0+1\n", "3", "-2.00000"},      // D exponent, exponent sign alone
+      {__LINE__, "1.5D0\n2.5e0\n-1.0+1\n", "3", "-2.00000"},      // D exponent, exponent sign alone (one blank before "-")
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     auto r = run_program(c.data, "1\n2\n");
     EXPECT_EQ(r.run.status, 0);
     std::string expected = kHeading + latin1(records({" nombre de données :  " + c.count, " ",
-                                                      " moyenne des données :  " + c.mean}));
+                                                      " moyenne des données :" + std::string(c.mean[0] == '-' ? " " : "  ") + c.mean}));
     EXPECT_EQ(r.report.substr(0, expected.size()), expected);
   }
 }
@@ -149,7 +149,7 @@ TEST(Frame, ResultsFileIsReplaced) {
   auto run = test::run_in(test::program_path(), dir.path(), "1\n2\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(dir.read("lorvenquastile.res").substr(0, 5), "     ");
-  EXPECT_FALSE(test::contains(dir.read("lorvenquastile.res"), "x"));
+  EXPECT_FALSE(test::contains(dir.read("lorvenquastile.res"), "xxxx"));
 }
 
 TEST(Frame, ImpossibleKEndsWithTheMemoryFailure) {

@@ -122,14 +122,14 @@ RunResult run_in(const std::string& program, const std::string& dir, const std::
   return r;
 }
 
-std::string program_path() {
-  const char* p = std::getenv("LVQ_PROGRAM");
-  return p ? p : "lorvenquastile";
+// The build directory: environment LVQ_BUILD_DIR, set by CTest.
+std::string build_dir() {
+  const char* d = std::getenv("LVQ_BUILD_DIR");
+  return d ? d : ".";
 }
 
-std::string probe_path(const std::string& name) {
-  const char* d = std::getenv("LVQ_BIN_DIR");
-  return std::string(d ? d : ".") + "/" + name;
-}
+std::string program_path() { return build_dir() + "/lorvenquastile"; }
+
+std::string probe_path(const std::string& name) { return build_dir() + "/tests/" + name; }
 
 }  // namespace test

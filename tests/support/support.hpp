@@ -66,8 +66,8 @@ struct RunResult {
 // from `input` (closed at its end), and waits for it.
 RunResult run_in(const std::string& program, const std::string& dir, const std::string& input);
 
-// Path of the built executable (environment LVQ_PROGRAM) and of a probe
-// program built beside the tests (environment LVQ_BIN_DIR).
+// Path of the built executable and of a probe program built beside the tests,
+// found from the build directory that CTest passes in LVQ_BUILD_DIR.
 std::string program_path();
 std::string probe_path(const std::string& name);
 
