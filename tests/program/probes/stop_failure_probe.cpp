@@ -39,7 +39,7 @@ void copy_series() {
   rt::rewind(rt::Unit::data);
   rt::Vector<rt::Real> serie(n);
   for (rt::Integer i = 1; i <= n; ++i) rt::read_real(rt::Unit::data, serie(i));
-  for (rt::Integer i = 1; i <= n; ++i) rt::write_record(rt::Unit::results, " " + shortest(serie(i)));
+  for (rt::Integer i = 1; i <= n; ++i) rt::write_record(rt::Unit::results, std::string(" ").append(shortest(serie(i))));
 }
 
 void body() {
