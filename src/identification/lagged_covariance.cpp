@@ -277,7 +277,7 @@ const char* kernel_width_name(KernelWidth w) {
 // 1/n cut to 29 significant bits (r1) and the rest r2 = 1/n - r1 rounded to
 // double. P r1 is exact (24 + 29 bits); the computed P r1 + P r2 differs from
 // P/n by less than 2^-79 of it, while a quotient of a Real by an integer below
-// 2^24 that is not a double is at least 2^-77 of itself away from the nearest
+// 2^24 that is not a double is more than 2^-78 of itself away from the nearest
 // rounding boundary (and never on one), so both round to the same double.
 // Cutting the rounded 1/n never gives r1 above 1/n for n below 2^24 (a test
 // checks every n), so r2 > 0 and an infinite P stays infinite. A power of two

@@ -27,9 +27,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <vector>
 
+#include "runtime/failure.hpp"
 #include "runtime/real.hpp"
 
 namespace rt {
@@ -186,9 +188,9 @@ class Storage {
     reserve_bytes(count_, sizeof(T));
     try {
       data_.assign(static_cast<std::size_t>(count_), undefined_value<T>());
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
       release_bytes(count_, sizeof(T));
-      throw;
+      memory_failure();
     }
   }
   Storage(const Storage& o) : Storage(o.count_) { std::copy(o.data_.begin(), o.data_.end(), data_.begin()); }

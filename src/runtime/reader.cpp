@@ -35,16 +35,6 @@ std::size_t skip_digits(std::string_view s, std::size_t i) {
   return i;
 }
 
-bool equals_ignoring_case(std::string_view word, std::string_view lower) {
-  if (word.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    char c = word[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
 // Skips the leading blanks and a repeat count. Returns `value` with the
 // position where the value text starts, or the final status of a record that
 // holds no value (blank, null value, slash, bad repeat count).
@@ -119,18 +109,15 @@ Scanned scan_value(std::string_view s, std::size_t begin, Real& v) {
   bool negative = false;
   if (i < s.size() && is_sign(s[i])) negative = s[i++] == '-';
 
-  // The words of the infinities and of NaN.
+  // A word, up to the next separator, is an infinity when it begins with I
+  // and a NaN when it begins with N, whatever follows ("Inf", "NA", "NaN(1)").
   if (i < s.size() && (s[i] == 'I' || s[i] == 'i' || s[i] == 'N' || s[i] == 'n')) {
     std::size_t end = i;
-    while (end < s.size() && ((s[end] >= 'A' && s[end] <= 'Z') || (s[end] >= 'a' && s[end] <= 'z'))) ++end;
-    std::string_view word = s.substr(i, end - i);
-    if (!ends_value(s, end)) return {ParseStatus::illegal, end};
-    if (equals_ignoring_case(word, "inf") || equals_ignoring_case(word, "infinity")) {
+    while (!ends_value(s, end)) ++end;
+    if (s[i] == 'I' || s[i] == 'i') {
       v = negative ? -std::numeric_limits<Real>::infinity() : std::numeric_limits<Real>::infinity();
-    } else if (equals_ignoring_case(word, "nan")) {
-      v = std::numeric_limits<Real>::quiet_NaN();
     } else {
-      return {ParseStatus::illegal, i};
+      v = std::numeric_limits<Real>::quiet_NaN();
     }
     return {ParseStatus::value, end};
   }

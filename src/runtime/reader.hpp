@@ -11,8 +11,9 @@
 //   Real     optional sign, then digits with an optional point (at least one
 //            digit), then an optional exponent: E or D in either case with an
 //            optional sign, or the exponent's own sign alone ("1.5-3" is
-//            1.5E-3), followed by digits; or a word INF, INFINITY or NAN in
-//            any case, with an optional sign, read as an infinity or a NaN.
+//            1.5E-3), followed by digits; or, with an optional sign, a word
+//            (up to the next separator) beginning with I or N in either case,
+//            read as an infinity of its sign or as a NaN ("inf", "NA").
 //   "r*v"    a repeat count r > 0 before a value repeats it; with one
 //            variable per read the value is simply taken.
 // A slash, or a null value (a comma with no value before it, or "r*" followed

@@ -81,6 +81,12 @@ TEST(ParseReal, ValuesSeparatorsAndHowFarTheyGo) {
       {__LINE__, "NaN", ParseStatus::value, kNaN, 3},
       {__LINE__, "-nan 1", ParseStatus::value, kNaN, 4},
       {__LINE__, "2*Inf", ParseStatus::value, kInf, 5},
+      // Any word beginning with I or N: the first letter decides.
+      {__LINE__, "Infini", ParseStatus::value, kInf, 6},
+      {__LINE__, "-i", ParseStatus::value, -kInf, 2},
+      {__LINE__, "NA,3", ParseStatus::value, kNaN, 2},
+      {__LINE__, "NaN(1) 2", ParseStatus::value, kNaN, 6},
+      {__LINE__, "n/a", ParseStatus::value, kNaN, 1},
       // Conversion: nearest float, overflow and underflow.
       {__LINE__, "0.1235", ParseStatus::value, 0.1235f, 6},
       {__LINE__, "0.09999999", ParseStatus::value, 0.09999999f, 10},
@@ -105,8 +111,6 @@ TEST(ParseReal, ValuesSeparatorsAndHowFarTheyGo) {
       {__LINE__, "+", ParseStatus::illegal, kUntouched, 1},
       {__LINE__, "--1", ParseStatus::illegal, kUntouched, 1},
       {__LINE__, "0x10", ParseStatus::illegal, kUntouched, 1},
-      {__LINE__, "Infini", ParseStatus::illegal, kUntouched, 0},
-      {__LINE__, "NaN(1)", ParseStatus::illegal, kUntouched, 3},
       {__LINE__, "0*5", ParseStatus::illegal, kUntouched, 0},
       {__LINE__, "*5", ParseStatus::illegal, kUntouched, 0},
       {__LINE__, "2*3*4", ParseStatus::illegal, kUntouched, 3},

@@ -1,0 +1,71 @@
+// Arrays and views: column-major addressing through rows, blocks and
+// sections with their renumbering, the defined fill, and the bounds checks of
+// debug and sanitizer builds.
+#include "runtime/array.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+using rt::Integer;
+using rt::Real;
+
+TEST(Array, ViewsAddressTheRightElements) {
+  rt::Matrix<Real> m(3, 4);
+  EXPECT_TRUE(std::isnan(m(3, 4)));  // never written: NaN, not garbage
+  for (Integer j = 1; j <= 4; ++j)
+    for (Integer i = 1; i <= 3; ++i) m(i, j) = Real(10 * i + j);
+
+  const rt::RVec row = m.row(2);  // stride 3, numbered from 1
+  EXPECT_EQ(row.size(), 4);
+  EXPECT_EQ(row(1), 21.0f);
+  EXPECT_EQ(row(4), 24.0f);
+  const rt::RVec part = row.section(2, 3);
+  EXPECT_EQ(part(1), 22.0f);
+  EXPECT_EQ(part(2), 23.0f);
+
+  const rt::RMat b = m.view().block(2, 3, 2, 4);
+  EXPECT_EQ(b.rows(), 2);
+  EXPECT_EQ(b.cols(), 3);
+  EXPECT_EQ(b(1, 1), 22.0f);
+  EXPECT_EQ(b(2, 3), 34.0f);
+
+  rt::Vector<Real> gamma(5, 0);  // lag-indexed 0..4
+  for (Integer k = 0; k <= 4; ++k) gamma(k) = Real(k);
+  const rt::CRVec lags = gamma.section(1, 3);  // lags 1..3 renumbered from 1
+  EXPECT_EQ(lags(1), 1.0f);
+  EXPECT_EQ(lags(3), 3.0f);
+  EXPECT_TRUE(gamma.section(3, 2).empty());
+
+  rt::Vector<Integer> counts(2);
+  EXPECT_EQ(counts(2), 0);
+}
+
+TEST(ArrayDeathTest, IndexOutsideItsBoundsAborts) {
+#ifndef RT_CHECK_BOUNDS
+  GTEST_SKIP() << "bounds are checked in debug and sanitizer builds only";
+#endif
+  rt::Vector<Real> gamma(5, 0);
+  rt::Matrix<Real> m(3, 4);
+  rt::Vector<Real> none(0);
+  const std::function<void()> accesses[] = {
+      [&] { gamma(5) = 0; },
+      [&] { gamma(-1) = 0; },
+      [&] { m(4, 1) = 0; },
+      [&] { m(1, 0) = 0; },
+      [&] { m.row(1)(5) = 0; },
+      [&] { m.column(1)(4) = 0; },
+      [&] { (void)gamma.section(1, 5); },
+      [&] { (void)m.view().block(1, 3, 2, 5); },
+      [&] { none(1) = 0; },
+  };
+  for (std::size_t k = 0; k < std::size(accesses); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_DEATH(accesses[k](), "index out of range");
+  }
+}
+
+}  // namespace
