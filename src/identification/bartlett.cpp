@@ -85,7 +85,7 @@ void ordrear(Integer n_series, rt::CRVec g_in, rt::RVec a_in, Integer& ordre) {
   const Integer M = g.size() - 1;
   if (M < 0) return;
   const double n = n_series;
-  const double penalty = std::log(n) / n;
+  const double log_n = std::log(n);
 
   Real best = Real(std::log(double(g(0))));
   if (M < 1) return;
@@ -93,7 +93,7 @@ void ordrear(Integer n_series, rt::CRVec g_in, rt::RVec a_in, Integer& ordre) {
   rt::Vector<Real> prev(M), cur(M);
   cur(1) = Real(double(g(1)) / g(0));
   Real v = Real(double(g(0)) * (1.0 - double(cur(1)) * cur(1)));
-  Real crit = Real(std::log(double(v)) + penalty);
+  Real crit = Real(std::log(double(v)) + log_n / n);
   if (crit < best) {
     best = crit;
     ordre = 1;
@@ -107,7 +107,7 @@ void ordrear(Integer n_series, rt::CRVec g_in, rt::RVec a_in, Integer& ordre) {
     for (Integer j = 1; j <= k - 1; ++j) cur(j) = Real(double(prev(j)) - double(pkk) * prev(k - j));
     cur(k) = pkk;
     v = Real((1.0 - double(pkk) * pkk) * v);
-    crit = Real(std::log(double(v)) + k * penalty);
+    crit = Real(std::log(double(v)) + k * log_n / n);
     if (crit < best) {
       best = crit;
       ordre = k;

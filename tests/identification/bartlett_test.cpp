@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -116,6 +118,29 @@ TEST(BartlettSums, UnitWeightsGiveTheBartlettFormula) {
       EXPECT_NEAR(w(i, j), b(i, j), 1e-5) << i << "," << j;
       EXPECT_EQ(w(i, j), w(j, i));
       EXPECT_EQ(b(i, j), b(j, i));
+    }
+}
+
+// The conditions of the weighted sum amount to reading h as 0 beyond the
+// bound U, while the weights cut the range at P < U. With h still large at U
+// every condition boundary carries weight.
+TEST(BartlettSums, WeightedSumReadsHUpToTheBound) {
+  const Integer U = 6, P = 4, K = 3;
+  rt::Vector<Real> h(U + 1, 0), l(U + 1, 0);
+  for (Integer k = 0; k <= U; ++k) {
+    h(k) = Real(std::pow(0.9, k));
+    l(k) = Real(1.0 / (1 + k));
+  }
+  auto hz = [&](Integer m) { return std::abs(m) <= U ? double(h(std::abs(m))) : 0.0; };
+  rt::Matrix<Real> w(K, K);
+  ident::weighted_bartlett_sum(h, l, P, U, w);
+  for (Integer i = 1; i <= K; ++i)
+    for (Integer j = 1; j <= K; ++j) {
+      double s = 0;
+      for (Integer k = -P; k <= P; ++k)
+        s += l(std::abs(k)) * (2 * hz(k) * hz(k) * hz(i) * hz(j) - 2 * hz(k) * hz(i) * hz(k + j) -
+                               2 * hz(k) * hz(j) * hz(k + i) + hz(k + i) * hz(k + j) + hz(k + i) * hz(k - j));
+      EXPECT_NEAR(w(i, j), s, 64 * std::numeric_limits<float>::epsilon()) << i << "," << j;
     }
 }
 
@@ -264,6 +289,22 @@ TEST(Ordrear, EdgeCases) {
     EXPECT_EQ(ordre, r.order);
     EXPECT_EQ(std::vector<Real>(a.data(), a.data() + 4), r.a);
   }
+}
+
+// The penalty k ln(N)/N multiplies before it divides. In this fixture only
+// order 14 lowers v, and its criterion lands one ulp below crit(0) = ln g(0);
+// the other evaluation order, k (ln(N)/N), rounds it onto crit(0), and the
+// tie would keep order 0.
+TEST(Ordrear, PenaltyIsEvaluatedLeftToRight) {
+  rt::Vector<Real> g(15, 0);
+  g.fill(0.0f);
+  g(0) = 0x1.81a9b4p+3f;
+  g(14) = 0x1.4cde0ep+3f;
+  rt::Vector<Real> a(14);
+  Integer ordre = -1;
+  ident::ordrear(37, g, a, ordre);
+  EXPECT_EQ(ordre, 14);
+  EXPECT_EQ(a(14), Real(double(g(14)) / g(0)));
 }
 
 // ---------------------------------------------------------------------------
@@ -437,6 +478,29 @@ TEST(Approxar, PersistentSeriesWarnsAndStillComputesInnovations) {
     for (Integer i = 1; i <= ordre; ++i) e -= double(a(i)) * x(t - i);
     EXPECT_NEAR(innov(t), e, 1e-5 * (1 + std::fabs(e))) << t;
   }
+}
+
+// The line appears only when the count passes lagmax: not when it equals it.
+TEST(Approxar, WarnsOnlyWhenTheCountPassesLagmax) {
+  const Integer n = 100;
+  const rt::Vector<Real> x = arma_series(n, {0.95}, 0.0, 8);
+  const rt::Vector<Real> gx = autocovariances(x, 30);
+  auto run = [&](Integer lagmax, Integer& lagsuf) {
+    test::CapturedUnits units;
+    rt::Matrix<Real> b(3, 3);
+    rt::Vector<Real> innov(n), rhomod(lagmax + 1, 0);
+    Integer ordre = -1;
+    ident::approxar(x, gx, b, lagmax, ordre, innov, rhomod, lagsuf);
+    return units.results();
+  };
+  Integer count = 0;
+  ASSERT_EQ(run(400, count), "");
+  ASSERT_GT(count, 4);
+  Integer lagsuf = 0;
+  EXPECT_EQ(run(count - 1, lagsuf), test::records({line_with("Il Faudrait prendre lagmax>", {count})}));
+  EXPECT_EQ(lagsuf, count);
+  EXPECT_EQ(run(count, lagsuf), "");
+  EXPECT_EQ(lagsuf, count);
 }
 
 TEST(Diagnostics, OtherRoutinesWriteTheirLines) {
