@@ -4,6 +4,7 @@
 // series on every machine (integer generator, Box-Muller transform).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>

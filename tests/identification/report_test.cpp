@@ -30,13 +30,16 @@ TEST(Report, BlockTextsHaveTheirWidths) {
 
 TEST(Report, IntervalBlockOne) {
   test::CapturedUnits units;
-  rt::Vector<float> rho{0.5f, -0.25f};
-  rt::Matrix<float> cov(2, 2);
+  rt::Vector<float> rho{0.5f, -0.25f, 0.25f};
+  rt::Matrix<float> cov(3, 3);
   cov.fill(0);
   cov(1, 1) = 1.0f;
   cov(2, 2) = 4.0f;
+  cov(3, 3) = 0.397028595f;
   ident::write_interval_block(ident::interval_block(1), rho, cov, 100);
-  // Half-widths 1.96 * sqrt(1/100) = 0.196 and 1.96 * sqrt(4/100) = 0.392.
+  // Half-widths 1.96 * sqrt(1/100) = 0.196 and 1.96 * sqrt(4/100) = 0.392. Row 3's upper
+  // bound is the Real 0.37350002 only with the Real 1.96, the quotient and the root in
+  // double and no rounding of the half-width; any of those roundings gives 0.37349999.
   EXPECT_EQ(units.results(),
             latin1(records({" ", " ", " " + kR96,
                             "             Estimation d'un intervalle de confiance à 95% pour les autocorrélations"
@@ -48,7 +51,8 @@ TEST(Report, IntervalBlockOne) {
                             " " + kR96, " ", " ",
                             " Retard           borne inf               rho               borne sup", "     ",
                             "  1                 0.304                 0.500                 0.696",
-                            "  2                -0.642                -0.250                 0.142"})));
+                            "  2                -0.642                -0.250                 0.142",
+                            "  3                 0.126                 0.250                 0.374"})));
 }
 
 TEST(Report, IntervalBlockSixAndNaNBounds) {

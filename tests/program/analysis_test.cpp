@@ -1,6 +1,8 @@
 // End-to-end runs of the analysis: interval blocks, corner headings and the
 // candidate orders under the two estimation methods.
-#include <regex>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,10 +97,23 @@ std::vector<std::pair<int, int>> models_at(const std::string& report, const std:
   size_t end = report.find("\r\n  0.", line + 2);
   std::string text = report.substr(line, end == std::string::npos ? std::string::npos : end - line);
   std::vector<std::pair<int, int>> pairs;
-  std::regex pair_re(R"(\(\s*(\d+),\s*(\d+)\))");
-  for (std::sregex_iterator it(text.begin(), text.end(), pair_re), e; it != e; ++it)
-    pairs.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[2]));
+  for (size_t open = text.find('('); open != std::string::npos; open = text.find('(', open + 1)) {
+    int p, q;
+    char close;
+    if (std::sscanf(text.c_str() + open, "(%d,%d%c", &p, &q, &close) == 3 && close == ')') pairs.emplace_back(p, q);
+  }
   return pairs;
+}
+
+// Row h of an interval block in "(1x,i2,15x,f7.3,15x,f7.3,15x,f7.3)": written back
+// from the three numbers it shows, it gives the same text.
+bool is_interval_row(const std::string& row, int h) {
+  if (row.size() != 69) return false;
+  double v[3];
+  for (int i = 0; i < 3; ++i) v[i] = std::atof(row.substr(18 + 22 * i, 7).c_str());
+  char buf[80];
+  std::snprintf(buf, sizeof buf, " %2d%15s%7.3f%15s%7.3f%15s%7.3f", h, "", v[0], "", v[1], "", v[2]);
+  return row == buf;
 }
 
 TEST(Analysis, MethodTwoWritesBlocksOneAndTwoThenTheSquaredInnovations) {
@@ -122,8 +137,8 @@ TEST(Analysis, MethodTwoWritesBlocksOneAndTwoThenTheSquaredInnovations) {
   EXPECT_EQ(at(rep, kBlock4), std::string::npos);
   // The block starts right after the statistics block and its rows follow the layout.
   auto rows = rows_after(rep, kBlock1, 6);
-  std::regex row_re(R"(  [1-6] {15}[ -]{1,3}\d\.\d{3} {15}[ -]{1,3}\d\.\d{3} {15}[ -]{1,3}\d\.\d{3})");
-  for (const auto& row : rows) EXPECT_TRUE(std::regex_match(row, row_re)) << row;
+  ASSERT_EQ(rows.size(), 6u);
+  for (int h = 1; h <= 6; ++h) EXPECT_TRUE(is_interval_row(rows[h - 1], h)) << rows[h - 1];
   // The ARMA corner table header follows the heading at once.
   EXPECT_EQ(rep.substr(c1 + kC1.size(), 9), "  .p.|.q.");
 }
@@ -148,8 +163,17 @@ TEST(Analysis, MethodThreeAsksTheCriterionBeforeItsBlocks) {
   EXPECT_TRUE(contains(cut.run.out, kQuestion3));
   EXPECT_EQ(at(cut.report, kBlock3), std::string::npos);
 
+  // The estimate of the series is computed before the question: its diagnostics are already written.
+  auto early = run_program(example_series(60, 6), "31\n3\n");
+  EXPECT_EQ(early.run.status, 255);
+  EXPECT_TRUE(contains(early.run.out, kQuestion3));
+  auto early_lines = test::report_lines(early.report);
+  ASSERT_EQ(early_lines.size(), 12u);
+  EXPECT_EQ(early_lines[11], " lagmax trop petit:  lagmax,lag  30  31");
+
   auto r3 = run_program(example_series(300, 3), "5\n3\n2\n2\n");
   ASSERT_EQ(r3.run.status, 0) << r3.run.err;
+  EXPECT_TRUE(contains(r3.run.out, kQuestion3 + kQuestion4));
   const std::string& rep = r3.report;
   size_t p3 = at(rep, kBlock3), p4 = at(rep, kBlock4), c2 = at(rep, kC2), p5 = at(rep, kBlock5),
          p6 = at(rep, kBlock6), c3 = at(rep, kC3);
@@ -169,11 +193,23 @@ TEST(Analysis, MethodThreeAsksTheCriterionBeforeItsBlocks) {
   EXPECT_EQ(rep.substr(p5), r2.report.substr(at(r2.report, kBlock5)));
 }
 
-TEST(Analysis, AnyCriterionOtherThanTwoSelectsAic) {
-  auto aic = run_program(example_series(300, 4), "5\n3\n1\n1\n");
-  auto other = run_program(example_series(300, 4), "5\n3\n7\n-3\n");
+TEST(Analysis, EachCriterionAnswerSelectsItsOwnEstimate) {
+  const std::string data = example_series(300, 4);
+  auto aic = run_program(data, "5\n3\n1\n1\n");
+  auto other = run_program(data, "5\n3\n7\n-3\n");
   ASSERT_EQ(aic.run.status, 0);
   EXPECT_EQ(aic.report, other.report);
+  // Question 3 chooses the criterion of the series, question 4 that of the squared innovations.
+  auto split = [](const std::string& rep) {
+    size_t p5 = at(rep, kBlock5);
+    return std::make_pair(rep.substr(0, p5), rep.substr(p5));
+  };
+  auto base = split(aic.report), bic3 = split(run_program(data, "5\n3\n2\n1\n").report),
+       bic4 = split(run_program(data, "5\n3\n1\n2\n").report);
+  EXPECT_NE(bic3.first, base.first);
+  EXPECT_EQ(bic3.second, base.second);
+  EXPECT_EQ(bic4.first, base.first);
+  EXPECT_NE(bic4.second, base.second);
 }
 
 TEST(Analysis, LagsOfThreeDigitsShowAsterisks) {

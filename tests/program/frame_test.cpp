@@ -155,6 +155,8 @@ TEST(Frame, ResultsFileIsReplaced) {
 TEST(Frame, ImpossibleKEndsWithTheMemoryFailure) {
   auto r = run_program("1\n2\n3\n4\n", "1000000\n2\n");
   EXPECT_EQ(r.run.status, 255);
+  // The arrays are obtained between the first and the second question.
+  EXPECT_EQ(r.run.out, " nombre d'autocorrelations a prendre en compte ?\r\n");
   EXPECT_EQ(r.run.err, "? Run-Time Error:\n? Insufficient memory to allocate array\n");
 }
 

@@ -24,7 +24,7 @@ inline ProgramRun run_program(const std::string& data, const std::string& answer
   return r;
 }
 
-// One value per line, "%.6g".
+// One value per line, "%.7g".
 inline std::string data_lines(const std::vector<double>& values) {
   std::string s;
   char buf[64];
