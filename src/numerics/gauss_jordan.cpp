@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "numerics/errors.hpp"
@@ -94,6 +95,18 @@ bool gj_eliminate(rt::RMat a, rt::RMat b, Integer n, Integer m, bool unscramble)
   return true;
 }
 
+// The loop forms take their order and column count from the caller; an order
+// or count beyond the arrays given would reach outside them, so it stops the
+// program through the library's assertion check (tag: the routine's name).
+void require_fit(rt::CRMat a, rt::CRMat b, Integer n, Integer m, std::string_view tag) {
+  const bool fits = n >= 0 && m >= 0 && n <= a.rows() && n <= a.cols() && n <= b.rows() && m <= b.cols();
+  assert1(fits ? 1 : 0, tag);
+}
+
+void require_result(rt::CRMat result, Integer rows, Integer cols, std::string_view tag) {
+  assert1(result.rows() >= rows && result.cols() >= cols ? 1 : 0, tag);
+}
+
 void fill_nan(rt::RMat x) {
   for (Integer j = 1; j <= x.cols(); ++j)
     for (Integer i = 1; i <= x.rows(); ++i) x(i, j) = std::numeric_limits<Real>::quiet_NaN();
@@ -156,6 +169,8 @@ void gaussj(rt::RMat a, rt::RMat b) {
 }
 
 void gj_invert(rt::CRMat a, rt::CRMat b, Integer n, Integer m, rt::RMat result) {
+  require_fit(a, b, n, m, "gj_invert");
+  require_result(result, a.rows(), a.cols(), "gj_invert");
   rt::Matrix<Real> wa(a.rows(), a.cols()), wb(b.rows(), b.cols());
   for (Integer j = 1; j <= a.cols(); ++j)
     for (Integer i = 1; i <= a.rows(); ++i) wa(i, j) = a(i, j);
@@ -177,6 +192,8 @@ void gj_matinv(rt::CRMat a, rt::RMat result) {
 }
 
 void gj_solve(rt::CRMat a, rt::CRMat b, Integer n, Integer m, rt::RMat result) {
+  require_fit(a, b, n, m, "gj_solve");
+  require_result(result, n, m, "gj_solve");
   rt::Matrix<Real> wa(n, n), wb(n, m);
   for (Integer j = 1; j <= n; ++j)
     for (Integer i = 1; i <= n; ++i) wa(i, j) = a(i, j);
@@ -187,6 +204,9 @@ void gj_solve(rt::CRMat a, rt::CRMat b, Integer n, Integer m, rt::RMat result) {
     for (Integer i = 1; i <= n; ++i) result(i, j) = wb(i, j);
 }
 
-void gj_inplace(rt::RMat a, rt::RMat b, Integer n, Integer m) { gj_eliminate(a, b, n, m, true); }
+void gj_inplace(rt::RMat a, rt::RMat b, Integer n, Integer m) {
+  require_fit(a, b, n, m, "gj_inplace");
+  gj_eliminate(a, b, n, m, true);
+}
 
 }  // namespace num

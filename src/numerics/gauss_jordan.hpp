@@ -19,7 +19,9 @@ void gaussj(rt::RMat a, rt::RMat b);
 // on the leading n x n block of A and n x m block of B; ties go to the last
 // candidate in row-wise order. On an exactly zero pivot, or when no
 // candidate qualifies (all NaN), they write "matrice singuliere" on the
-// auxiliary channel and return.
+// auxiliary channel and return. An n or m beyond the arrays given (or a
+// result too small) stops through assert1 with the routine's name as tag,
+// instead of reaching outside the arrays.
 //
 // result (shape of a): the inverse in its leading n x n block, the other
 // elements copied from a. On the failure it is filled with NaN.

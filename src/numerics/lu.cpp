@@ -88,6 +88,9 @@ void ludcmp(rt::RMat a, rt::IVec indx, Real& d) {
 
 void lubksb(rt::CRMat a, rt::CIVec indx, rt::RVec b) {
   const Integer n = assert_eq3(a.rows(), a.cols(), indx.size(), "lubksb");
+  // A right-hand side shorter than the order would be read and written past
+  // its end: that stops like the other checks.
+  assert1(b.size() >= n ? 1 : 0, "lubksb");
   // Forward pass; leading zeros of the permuted right-hand side are skipped
   // (ii is the first non-zero position, 0 while there is none).
   Integer ii = 0;

@@ -30,7 +30,8 @@ Real det_crout(rt::CRMat a);
 // through nrerror with "singular matrix in ludcmp" on a row of zeros.
 void ludcmp(rt::RMat a, rt::IVec indx, Real& d);
 // Forward and back substitution with ludcmp's factor a and record indx; b (at
-// least n long) becomes the solution. Checks the extents (tag "lubksb").
+// least n long) becomes the solution. Checks the extents (tag "lubksb"), and
+// stops through assert1 (tag "lubksb") when b is shorter than n.
 void lubksb(rt::CRMat a, rt::CIVec indx, rt::RVec b);
 // Loop-form (Crout) LU: lu (n x n, n = rows of lu) receives the factor of the
 // leading block of a (NaN where a lacks elements); d the parity. Ties go to

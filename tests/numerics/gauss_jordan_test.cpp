@@ -252,3 +252,21 @@ TEST(GaussJordan, RandomMatrices) {
 }
 
 }  // namespace
+
+namespace {
+
+// An order or a column count beyond the arrays stops instead of reaching outside them.
+TEST(GaussJordanLoopForm, OrdersBeyondTheArraysStop) {
+  test::CapturedUnits units;
+  rt::Matrix<float> a(2, 2), b(2, 1), result(2, 2), small(1, 1);
+  a.fill(1.0f);
+  b.fill(1.0f);
+  EXPECT_STOP(num::gj_inplace(a, b, 3, 1), "program terminated by assert1");
+  EXPECT_STOP(num::gj_solve(a, b, 2, 2, result), "program terminated by assert1");
+  EXPECT_STOP(num::gj_invert(a, b, 2, 1, small), "program terminated by assert1");
+  EXPECT_EQ(units.console(), test::records({" nrerror: an assertion failed with this tag:gj_inplace",
+                                            " nrerror: an assertion failed with this tag:gj_solve",
+                                            " nrerror: an assertion failed with this tag:gj_invert"}));
+}
+
+}  // namespace
