@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "identification/lagged_covariance.hpp"
 #include "identification/robust.hpp"

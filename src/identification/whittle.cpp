@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 
 #include "identification/lagged_covariance.hpp"
 #include "numerics/lu.hpp"

@@ -241,3 +241,19 @@ TEST(Lu, RandomMatrices) {
 }
 
 }  // namespace
+
+namespace {
+
+// The loop form's running sums are Reals rounded after each subtraction: a
+// double accumulator rounded once gives -0x1.6e41aep-2 here.
+TEST(Lu, CroutRoundsItsRunningSumAfterEachTerm) {
+  const Real rows[3][3] = {{0.4f, Real(5.0 / 7), Real(2.0 / 3)},
+                           {0.8f, Real(8.0 / 3), 2.0f},
+                           {Real(7.0 / 3), Real(1.0 / 7), 1.0f}};
+  rt::Matrix<Real> a(3, 3);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) a(i, j) = rows[i - 1][j - 1];
+  EXPECT_EQ(num::det_crout(a), -0x1.6e41b4p-2f);
+}
+
+}  // namespace
