@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/format.hpp"
+#include "runtime/exact_decimal.hpp"
 #include "support/support.hpp"
 
 namespace {
@@ -75,28 +76,9 @@ TEST(FreeForm, Reals) {
 // The free-form Real rule against a reference built from exact rational
 // arithmetic: round |v| half up to 7 digits to choose the form, then to 6
 // digits for the fixed form.
-using U128 = unsigned __int128;
-
-U128 pow10(int n) {
-  U128 p = 1;
-  while (n-- > 0) p *= 10;
-  return p;
-}
-
-// |v| x 10^s rounded half up to an integer, or truncated (|v| in
-// [1e-20, 1e20], |s| <= 27, so every operand fits in 128 bits).
-U128 scaled(Real v, int s, bool round = true) {
-  int e = 0;
-  const float f = std::frexp(std::fabs(v), &e);
-  U128 num = static_cast<U128>(std::ldexp(f, 24));
-  U128 den = 1;
-  e -= 24;
-  if (e >= 0) num <<= e; else den <<= -e;
-  if (s >= 0) num *= pow10(s); else den *= pow10(-s);
-  U128 q = num / den;
-  if (round && 2 * (num - q * den) >= den) ++q;
-  return q;
-}
+using test::pow10;
+using test::scaled;
+using test::U128;
 
 std::string digits_of(U128 q) {
   std::string s;
