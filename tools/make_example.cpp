@@ -9,13 +9,7 @@
 #include "simulate.hpp"
 
 int main(int argc, char** argv) {
-  sim::Model m;
-  m.a = 0.7;
-  m.b = 0.3;
-  m.omega = 0.2;
-  m.alpha = 0.2;
-  m.beta = 0.7;
-  m.mean = 10;
+  const sim::Model m = sim::example_model();
   int n = argc > 1 ? std::atoi(argv[1]) : 400;
   unsigned long long seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 20261214ull;
   for (double v : sim::simulate(m, n, seed)) std::printf("%.5f\n", v);

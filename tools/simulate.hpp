@@ -50,6 +50,19 @@ struct Model {
   double mean = 0;
 };
 
+// The model of the shipped example: X(t) - 0.7 X(t-1) = Z(t) - 0.3 Z(t-1)
+// with h(t) = 0.2 + 0.2 Z(t-1)^2 + 0.7 h(t-1), around a level of 10.
+inline Model example_model() {
+  Model m;
+  m.a = 0.7;
+  m.b = 0.3;
+  m.omega = 0.2;
+  m.alpha = 0.2;
+  m.beta = 0.7;
+  m.mean = 10;
+  return m;
+}
+
 // n values after a burn-in of 500.
 inline std::vector<double> simulate(const Model& m, int n, std::uint64_t seed) {
   Rng rng(seed);

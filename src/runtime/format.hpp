@@ -72,6 +72,12 @@ std::string free_real(Real v);
 void write_free_items(Unit u, const std::vector<Item>& items);
 void write_fixed(Unit u, std::string_view layout, const std::vector<Item>& items);
 
+// An item list from values: make_items("(", p, q, ")").
+template <class... Args>
+std::vector<Item> make_items(const Args&... args) {
+  return {make_item(args)...};
+}
+
 // write_free(Unit::results, "nombre de données :", n);
 template <class... Args>
 void write_free(Unit u, const Args&... args) {

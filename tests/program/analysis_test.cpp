@@ -67,14 +67,7 @@ const std::string kQuestion4 =
     " Critere d'information pour selectionner le modele AR multivarie (1 pour AIC, 2 pour BIC)?\r\n";
 
 std::string example_series(int n, std::uint64_t seed) {
-  sim::Model m;
-  m.a = 0.7;
-  m.b = 0.3;
-  m.omega = 0.2;
-  m.alpha = 0.2;
-  m.beta = 0.7;
-  m.mean = 10;
-  return test::data_lines(sim::simulate(m, n, seed));
+  return test::data_lines(sim::simulate(sim::example_model(), n, seed));
 }
 
 // Position of `part` in `report`, npos when absent.

@@ -26,7 +26,7 @@ const Real kNaN = std::numeric_limits<Real>::quiet_NaN();
 
 template <class... Args>
 std::vector<Item> items(const Args&... args) {
-  return {rt::make_item(args)...};
+  return rt::make_items(args...);
 }
 
 std::string sp(int n) { return std::string(static_cast<size_t>(n), ' '); }

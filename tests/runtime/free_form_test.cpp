@@ -24,7 +24,7 @@ const Real kNaN = std::numeric_limits<Real>::quiet_NaN();
 
 template <class... Args>
 std::vector<Item> items(const Args&... args) {
-  return {rt::make_item(args)...};
+  return rt::make_items(args...);
 }
 
 struct RealCase {
