@@ -19,6 +19,14 @@
 
 namespace test {
 
+// A rows x cols matrix from its elements listed row by row.
+inline rt::Matrix<float> from_rows(int rows, int cols, const std::vector<float>& row_major) {
+  rt::Matrix<float> a(rows, cols);
+  for (int i = 1; i <= rows; ++i)
+    for (int j = 1; j <= cols; ++j) a(i, j) = row_major[std::size_t((i - 1) * cols + j - 1)];
+  return a;
+}
+
 // Dense n x n double matrix, column-major.
 struct DMat {
   int n = 0;

@@ -19,12 +19,7 @@ constexpr Real kTiny = 1.0e-20f;
 const Real kUp = std::nextafter(1.0f, 2.0f);
 const Real kDown = std::nextafter(1.0f, 0.0f);
 
-rt::Matrix<Real> mat(int n, std::vector<Real> row_major) {
-  rt::Matrix<Real> a(n, n);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) a(i, j) = row_major[std::size_t((i - 1) * n + j - 1)];
-  return a;
-}
+rt::Matrix<Real> mat(int n, const std::vector<Real>& row_major) { return test::from_rows(n, n, row_major); }
 
 // Small cases: the inverse, both determinants, and the factors, pivot record
 // and parity of the two decompositions (row-major lists).

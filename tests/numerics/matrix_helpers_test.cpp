@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dense_reference.hpp"
 #include "support/support.hpp"
 
 namespace {
@@ -14,11 +15,8 @@ namespace {
 using rt::Integer;
 using rt::Real;
 
-rt::Matrix<Real> mat(int rows, int cols, std::vector<Real> row_major) {
-  rt::Matrix<Real> a(rows, cols);
-  for (int i = 1; i <= rows; ++i)
-    for (int j = 1; j <= cols; ++j) a(i, j) = row_major[std::size_t((i - 1) * cols + j - 1)];
-  return a;
+rt::Matrix<Real> mat(int rows, int cols, const std::vector<Real>& row_major) {
+  return test::from_rows(rows, cols, row_major);
 }
 
 // Integer-valued test entries, so that every product and sum below is exact.

@@ -24,10 +24,6 @@ using rt::Real;
 constexpr Real kInf = std::numeric_limits<Real>::infinity();
 const Real kNaN = std::numeric_limits<Real>::quiet_NaN();
 
-template <class... Args>
-std::vector<Item> items(const Args&... args) {
-  return rt::make_items(args...);
-}
 
 std::string sp(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
@@ -55,7 +51,7 @@ std::vector<Item> reals(int n, Real v) { return std::vector<Item>(static_cast<si
 // n model pairs "(", p, q, ")" with p = 0.., q = n-1..0.
 std::vector<Item> pairs(int n) {
   std::vector<Item> out;
-  for (int k = 0; k < n; ++k) out = out + items("(", Integer(k), Integer(n - 1 - k), ")");
+  for (int k = 0; k < n; ++k) out = out + rt::make_items("(", Integer(k), Integer(n - 1 - k), ")");
   return out;
 }
 
@@ -170,7 +166,7 @@ TEST(FixedField, RealsIntegersAndTexts) {
 }
 
 TEST(FixedField, ComplexItemTakesTwoDescriptors) {
-  EXPECT_EQ(rt::format_fixed("(2f6.2)", items(Complex(1.5f, -0.25f))), std::vector<std::string>{"  1.50 -0.25"});
+  EXPECT_EQ(rt::format_fixed("(2f6.2)", rt::make_items(Complex(1.5f, -0.25f))), std::vector<std::string>{"  1.50 -0.25"});
 }
 
 // ---------------------------------------------------------------------------
@@ -202,12 +198,12 @@ constexpr const char* kBetaSide = "(15x,10(sp,f6.3,a4,a1,ss,i1,a1))";
 constexpr const char* kInfinite = "(1x,a5,a5,9(sp,f6.3,a4,a1,ss,i1,a1,1x),a4)";
 
 // The items of one term "coefficient, text, "-", lag, ")"".
-std::vector<Item> term(Real c, const char* text, int lag) { return items(c, text, "-", Integer(lag), ")"); }
+std::vector<Item> term(Real c, const char* text, int lag) { return rt::make_items(c, text, "-", Integer(lag), ")"); }
 
 std::vector<Item> infinite_form(const char* lhs, const char* rhs, const char* text, const Real (&w)[9]) {
-  std::vector<Item> out = items(lhs, rhs);
+  std::vector<Item> out = rt::make_items(lhs, rhs);
   for (int i = 1; i <= 9; ++i) out = out + term(w[i - 1], text, i);
-  return out + items("+...");
+  return out + rt::make_items("+...");
 }
 
 struct LayoutCase {
@@ -224,24 +220,24 @@ TEST(FixedLayout, ReportAndModelLayouts) {
                                    "   41   42   43   44   45   46   47   48   49   50";
   const Real psi[9] = {0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f, 0.015625f, 0.0078125f, 0.00390625f, 0.001953125f};
   const Real pi[9] = {-0.5f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f};
-  std::vector<Item> eleven_terms = items(" X(t)");
+  std::vector<Item> eleven_terms = rt::make_items(" X(t)");
   for (int i = 1; i <= 11; ++i) eleven_terms = eleven_terms + term(i == 10 ? 10.0f : i == 11 ? -9.9995f : 0.25f, " X(t", i);
 
   const LayoutCase cases[] = {
       // Interval rows: ties, overflow, two-column lags, INF and NaN, signs of zero.
-      {__LINE__, kInterval, items(Integer(1), -0.125f, 0.0625f, 0.5f),
+      {__LINE__, kInterval, rt::make_items(Integer(1), -0.125f, 0.0625f, 0.5f),
        {"  1" + sp(15) + " -0.125" + sp(15) + "  0.063" + sp(15) + "  0.500"}},
-      {__LINE__, kInterval, items(Integer(100), -1000.0f, 999.9994f, -99.999504f),
+      {__LINE__, kInterval, rt::make_items(Integer(100), -1000.0f, 999.9994f, -99.999504f),
        {" **" + sp(15) + "*******" + sp(15) + "999.999" + sp(15) + "*******"}},
-      {__LINE__, kInterval, items(Integer(12), kNaN, kInf, -kInf),
+      {__LINE__, kInterval, rt::make_items(Integer(12), kNaN, kInf, -kInf),
        {" 12" + sp(15) + "    NaN" + sp(15) + "    INF" + sp(15) + "   -INF"}},
-      {__LINE__, kInterval, items(Integer(2), -0.0004f, -0.0f, 0.0005f),
+      {__LINE__, kInterval, rt::make_items(Integer(2), -0.0004f, -0.0f, 0.0005f),
        {"  2" + sp(15) + " -0.000" + sp(15) + "  0.000" + sp(15) + "  0.001"}},
 
       // Matrix printout: the blank after the last value is never written.
       {__LINE__, kMatrix, {}, {""}},
-      {__LINE__, kMatrix, items(1.0f, -2.5f, 0.03125f), {"   1.000  -2.500   0.031"}},
-      {__LINE__, kMatrix, items(1000.0f, -100.0f, -99.9994f), {" ******* ******* -99.999"}},
+      {__LINE__, kMatrix, rt::make_items(1.0f, -2.5f, 0.03125f), {"   1.000  -2.500   0.031"}},
+      {__LINE__, kMatrix, rt::make_items(1000.0f, -100.0f, -99.9994f), {" ******* ******* -99.999"}},
 
       // Corner headers: one extra period up to K = 8, an empty line at K = 25,
       // further labels behind five blanks, reversion to (5x,25i5).
@@ -264,16 +260,16 @@ TEST(FixedLayout, ReportAndModelLayouts) {
 
       // Corner rows: 24 values on the first line (then an empty line when
       // there are exactly 24), 25 on each further line behind five blanks.
-      {__LINE__, kRowArma, items(Integer(1), 1.25f, -0.05f, 123.45f), {"   1 |   1.3 -0.1123.4"}},
-      {__LINE__, kRowArma, items(Integer(3), 999.95f, -99.95f), {"   3 | *****-99.9"}},
-      {__LINE__, kRowArma, items(Integer(100), kNaN), {"  ** |   NaN"}},
-      {__LINE__, kRowArma, items(Integer(1)) + reals(24, 0.0f), {"   1 | " + repeat("  0.0", 24), ""}},
-      {__LINE__, kRowArma, items(Integer(1)) + reals(26, -0.5f), {"   1 | " + repeat(" -0.5", 24), sp(5) + repeat(" -0.5", 2)}},
-      {__LINE__, kRowArma, items(Integer(1)) + reals(49, 0.5f), {"   1 | " + repeat("  0.5", 24), sp(5) + repeat("  0.5", 25)}},
-      {__LINE__, kRowArma, items(Integer(1)) + reals(50, 0.5f),
+      {__LINE__, kRowArma, rt::make_items(Integer(1), 1.25f, -0.05f, 123.45f), {"   1 |   1.3 -0.1123.4"}},
+      {__LINE__, kRowArma, rt::make_items(Integer(3), 999.95f, -99.95f), {"   3 | *****-99.9"}},
+      {__LINE__, kRowArma, rt::make_items(Integer(100), kNaN), {"  ** |   NaN"}},
+      {__LINE__, kRowArma, rt::make_items(Integer(1)) + reals(24, 0.0f), {"   1 | " + repeat("  0.0", 24), ""}},
+      {__LINE__, kRowArma, rt::make_items(Integer(1)) + reals(26, -0.5f), {"   1 | " + repeat(" -0.5", 24), sp(5) + repeat(" -0.5", 2)}},
+      {__LINE__, kRowArma, rt::make_items(Integer(1)) + reals(49, 0.5f), {"   1 | " + repeat("  0.5", 24), sp(5) + repeat("  0.5", 25)}},
+      {__LINE__, kRowArma, rt::make_items(Integer(1)) + reals(50, 0.5f),
        {"   1 | " + repeat("  0.5", 24), sp(5) + repeat("  0.5", 25), sp(5) + "  0.5"}},
-      {__LINE__, kRowGarch, items(Integer(1), 0.5f), {"        1 |   0.5"}},
-      {__LINE__, kRowGarch, items(Integer(2)) + reals(24, 0.5f), {"        2 | " + repeat("  0.5", 24), ""}},
+      {__LINE__, kRowGarch, rt::make_items(Integer(1), 0.5f), {"        1 |   0.5"}},
+      {__LINE__, kRowGarch, rt::make_items(Integer(2)) + reals(24, 0.5f), {"        2 | " + repeat("  0.5", 24), ""}},
 
       // Model lists: titles, column headers, six pairs on the first line and
       // eight on each further one; exactly six are followed by an empty line.
@@ -281,31 +277,31 @@ TEST(FixedLayout, ReportAndModelLayouts) {
       {__LINE__, kTitleGarch, {}, {"", " GARCH(p,q) MODELS FOUND WITH GIVEN SIGNIFICANCE LEVEL"}},
       {__LINE__, kColumnsArma, {}, {"   PROBA     CRIT            MODELS FOUND  "}},
       {__LINE__, kColumnsGarch, {}, {"   PROBA     CRIT            MODELS FOUND"}},
-      {__LINE__, kModels, items(0.2f, 1.28156f) + pairs(1), {"  0.200000    1.28   ( 0, 0)"}},
-      {__LINE__, kModels, items(0.1f, 1.64485f) + pairs(6), {"  0.100000    1.64" + pairs_text(0, 5, 6), ""}},
-      {__LINE__, kModels, items(0.05f, 1.95996f) + pairs(7),
+      {__LINE__, kModels, rt::make_items(0.2f, 1.28156f) + pairs(1), {"  0.200000    1.28   ( 0, 0)"}},
+      {__LINE__, kModels, rt::make_items(0.1f, 1.64485f) + pairs(6), {"  0.100000    1.64" + pairs_text(0, 5, 6), ""}},
+      {__LINE__, kModels, rt::make_items(0.05f, 1.95996f) + pairs(7),
        {"  0.050000    1.96" + pairs_text(0, 5, 7), pairs_text(6, 6, 7)}},
-      {__LINE__, kModels, items(0.02f, 2.32635f) + pairs(14),
+      {__LINE__, kModels, rt::make_items(0.02f, 2.32635f) + pairs(14),
        {"  0.020000    2.33" + pairs_text(0, 5, 14), pairs_text(6, 13, 14)}},
-      {__LINE__, kModels, items(0.01f, 2.57583f) + pairs(15),
+      {__LINE__, kModels, rt::make_items(0.01f, 2.57583f) + pairs(15),
        {"  0.010000    2.58" + pairs_text(0, 5, 15), pairs_text(6, 13, 15), pairs_text(14, 14, 15)}},
-      {__LINE__, kModels, items(0.00001f, 4.26489f, "(", Integer(100), Integer(0), ")"),
+      {__LINE__, kModels, rt::make_items(0.00001f, 4.26489f, "(", Integer(100), Integer(0), ")"),
        {"  0.000010    4.26   (**, 0)"}},
-      {__LINE__, kNoModel, items(0.005f, 2.80703f), {"  0.005000    2.81     NO MODEL HAS BEEN FOUND"}},
-      {__LINE__, kNoModel, items(0.0001f, 3.71902f), {"  0.000100    3.72     NO MODEL HAS BEEN FOUND"}},
+      {__LINE__, kNoModel, rt::make_items(0.005f, 2.80703f), {"  0.005000    2.81     NO MODEL HAS BEEN FOUND"}},
+      {__LINE__, kNoModel, rt::make_items(0.0001f, 3.71902f), {"  0.000100    3.72     NO MODEL HAS BEEN FOUND"}},
 
       // Model entry: every coefficient with its sign; an index of 10 or more
       // and a coefficient too wide show asterisks; the eleventh term goes on a
       // new line at the repeated group, without the leading blanks.
-      {__LINE__, kArmaSide, items(" X(t)") + term(-0.5f, " X(t", 1), {"           X(t)-0.500 X(t-1)"}},
-      {__LINE__, kArmaSide, items(" X(t)"), {"           X(t)"}},
-      {__LINE__, kArmaSide, items("=Z(t)") + term(0.25f, " Z(t", 1) + term(-0.0f, " Z(t", 2),
+      {__LINE__, kArmaSide, rt::make_items(" X(t)") + term(-0.5f, " X(t", 1), {"           X(t)-0.500 X(t-1)"}},
+      {__LINE__, kArmaSide, rt::make_items(" X(t)"), {"           X(t)"}},
+      {__LINE__, kArmaSide, rt::make_items("=Z(t)") + term(0.25f, " Z(t", 1) + term(-0.0f, " Z(t", 2),
        {"          =Z(t)+0.250 Z(t-1)+0.000 Z(t-2)"}},
       {__LINE__, kArmaSide, eleven_terms,
        {"           X(t)+0.250 X(t-1)+0.250 X(t-2)+0.250 X(t-3)+0.250 X(t-4)+0.250 X(t-5)+0.250 X(t-6)"
         "+0.250 X(t-7)+0.250 X(t-8)+0.250 X(t-9)****** X(t-*)",
         "****** X(t-*)"}},
-      {__LINE__, kGarchSide, items("h(t)=", 0.1f) + term(0.2f, "Z^2(t", 1), {"          h(t)=+0.100+0.200Z^2(t-1)"}},
+      {__LINE__, kGarchSide, rt::make_items("h(t)=", 0.1f) + term(0.2f, "Z^2(t", 1), {"          h(t)=+0.100+0.200Z^2(t-1)"}},
       {__LINE__, kBetaSide, {}, {""}},
       {__LINE__, kBetaSide, term(0.5f, " h(t", 1) + term(0.125f, " h(t", 2),
        {"               +0.500 h(t-1)+0.125 h(t-2)"}},
@@ -320,15 +316,15 @@ TEST(FixedLayout, ReportAndModelLayouts) {
         "+0.000 X(t-7) +0.000 X(t-8) +0.000 X(t-9) +..."}},
 
       // Autocovariances, autocorrelations and bound records.
-      {__LINE__, kAutocov, items(1.3333334f, 0.125f, 12.0f, 0.0f, -0.5f, std::numeric_limits<Real>::denorm_min()),
+      {__LINE__, kAutocov, rt::make_items(1.3333334f, 0.125f, 12.0f, 0.0f, -0.5f, std::numeric_limits<Real>::denorm_min()),
        {"  0.13E+01  0.13E+00  0.12E+02  0.00E+00 -0.50E+00  0.14E-44"}},
-      {__LINE__, kAutocov, reals(48, 1.0f) + items(-2.0f), {" " + repeat(" 0.10E+01 ", 47) + " 0.10E+01", "-0.20E+01"}},
-      {__LINE__, kAutocor, items(0.5f, kNaN, -0.0625f), {"   0.500     NaN  -0.063"}},
+      {__LINE__, kAutocov, reals(48, 1.0f) + rt::make_items(-2.0f), {" " + repeat(" 0.10E+01 ", 47) + " 0.10E+01", "-0.20E+01"}},
+      {__LINE__, kAutocor, rt::make_items(0.5f, kNaN, -0.0625f), {"   0.500     NaN  -0.063"}},
       {__LINE__, kAutocor, reals(49, 0.5f), {" " + repeat("  0.500 ", 47) + "  0.500", "  0.500"}},
-      {__LINE__, kBounds, items(-0.125f, ",", 0.25f, ","), {"    -0.125,    0.250,"}},
+      {__LINE__, kBounds, rt::make_items(-0.125f, ",", 0.25f, ","), {"    -0.125,    0.250,"}},
       {__LINE__, kBounds, [] {
          std::vector<Item> v;
-         for (int i = 0; i < 41; ++i) v = v + items(i == 40 ? -1.0f : 1.0f, ",");
+         for (int i = 0; i < 41; ++i) v = v + rt::make_items(i == 40 ? -1.0f : 1.0f, ",");
          return v;
        }(),
        {" " + repeat("    1.000,", 40), "   -1.000,"}},
@@ -358,18 +354,18 @@ TEST(FixedLayout, MatrixOfFortyOneColumnsTakesFourLines) {
 }
 
 TEST(FixedLayout, SignModeLastsForTheStatementOnly) {
-  EXPECT_EQ(rt::format_fixed("(sp,f5.1)", items(1.0f)), std::vector<std::string>{" +1.0"});
-  EXPECT_EQ(rt::format_fixed("(f5.1)", items(1.0f)), std::vector<std::string>{"  1.0"});
+  EXPECT_EQ(rt::format_fixed("(sp,f5.1)", rt::make_items(1.0f)), std::vector<std::string>{" +1.0"});
+  EXPECT_EQ(rt::format_fixed("(f5.1)", rt::make_items(1.0f)), std::vector<std::string>{"  1.0"});
   // Reversion keeps the mode: the group itself holds no sign control.
-  EXPECT_EQ(rt::format_fixed("(sp,(f5.1))", items(1.0f, 2.0f)), (std::vector<std::string>{" +1.0", " +2.0"}));
+  EXPECT_EQ(rt::format_fixed("(sp,(f5.1))", rt::make_items(1.0f, 2.0f)), (std::vector<std::string>{" +1.0", " +2.0"}));
 }
 
 TEST(FixedLayout, EndingRules) {
   // Texts, skips and slashes after the last item are carried out up to the
   // next descriptor that takes an item.
-  EXPECT_EQ(rt::format_fixed(R"L((i2,"a",2x,"b",/,i2,"c"))L", items(Integer(1))),
+  EXPECT_EQ(rt::format_fixed(R"L((i2,"a",2x,"b",/,i2,"c"))L", rt::make_items(Integer(1))),
             (std::vector<std::string>{" 1a  b", ""}));
-  EXPECT_EQ(rt::format_fixed("(i2,2/)", items(Integer(1))), (std::vector<std::string>{" 1", "", ""}));
+  EXPECT_EQ(rt::format_fixed("(i2,2/)", rt::make_items(Integer(1))), (std::vector<std::string>{" 1", "", ""}));
   // A layout without any data descriptor writes its texts once.
   EXPECT_EQ(rt::format_fixed("(2x,'ab',3x)", {}), std::vector<std::string>{"  ab"});
   // Without a top-level group the layout resumes at its start.
@@ -382,10 +378,10 @@ TEST(FixedLayout, ProgrammingErrorsThrow) {
     SCOPED_TRACE(layout);
     EXPECT_THROW(rt::format_fixed(layout, {}), std::invalid_argument);
   }
-  EXPECT_THROW(rt::format_fixed("(i2)", items(0.5f)), std::invalid_argument);
-  EXPECT_THROW(rt::format_fixed("(f7.3)", items(Integer(1))), std::invalid_argument);
-  EXPECT_THROW(rt::format_fixed("(a)", items(Integer(1))), std::invalid_argument);
-  EXPECT_THROW(rt::format_fixed("(1x)", items(Integer(1))), std::invalid_argument);
+  EXPECT_THROW(rt::format_fixed("(i2)", rt::make_items(0.5f)), std::invalid_argument);
+  EXPECT_THROW(rt::format_fixed("(f7.3)", rt::make_items(Integer(1))), std::invalid_argument);
+  EXPECT_THROW(rt::format_fixed("(a)", rt::make_items(Integer(1))), std::invalid_argument);
+  EXPECT_THROW(rt::format_fixed("(1x)", rt::make_items(Integer(1))), std::invalid_argument);
 }
 
 // ---------------------------------------------------------------------------

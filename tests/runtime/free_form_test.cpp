@@ -22,10 +22,6 @@ using rt::Real;
 constexpr Real kInf = std::numeric_limits<Real>::infinity();
 const Real kNaN = std::numeric_limits<Real>::quiet_NaN();
 
-template <class... Args>
-std::vector<Item> items(const Args&... args) {
-  return rt::make_items(args...);
-}
 
 struct RealCase {
   int line;
@@ -69,7 +65,7 @@ TEST(FreeForm, Reals) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(rt::format_free(items(c.value)), c.record);
+    EXPECT_EQ(rt::format_free(rt::make_items(c.value)), c.record);
   }
 }
 
@@ -147,21 +143,21 @@ struct LineCase {
 TEST(FreeForm, MixedLines) {
   const LineCase cases[] = {
       {__LINE__, {}, " "},
-      {__LINE__, items("nombre de données :", Integer(100)), " nombre de données :  100"},
-      {__LINE__, items("lagmax,lagsuf1,lagsuf2=", Integer(300), Integer(12), Integer(-1)),
+      {__LINE__, rt::make_items("nombre de données :", Integer(100)), " nombre de données :  100"},
+      {__LINE__, rt::make_items("lagmax,lagsuf1,lagsuf2=", Integer(300), Integer(12), Integer(-1)),
        " lagmax,lagsuf1,lagsuf2=  300  12 -1"},
-      {__LINE__, items(Integer(0)), "   0"},
-      {__LINE__, items(std::numeric_limits<Integer>::min()), "  -2147483648"},
+      {__LINE__, rt::make_items(Integer(0)), "   0"},
+      {__LINE__, rt::make_items(std::numeric_limits<Integer>::min()), "  -2147483648"},
       // A text after a number gets one blank; texts side by side get none.
-      {__LINE__, items("alpha(", Integer(2), ") doit etre >= 0"), " alpha(  2 ) doit etre >= 0"},
-      {__LINE__, items("methode ? ", "(2=bartlett) "), " methode ? (2=bartlett) "},
-      {__LINE__, items("pb dans autocorarma: gamma(0)=", -0.5f), " pb dans autocorarma: gamma(0)= -0.500000"},
-      {__LINE__, items(1.5f, -kInf, kNaN), "   1.50000 -INF  NaN"},
+      {__LINE__, rt::make_items("alpha(", Integer(2), ") doit etre >= 0"), " alpha(  2 ) doit etre >= 0"},
+      {__LINE__, rt::make_items("methode ? ", "(2=bartlett) "), " methode ? (2=bartlett) "},
+      {__LINE__, rt::make_items("pb dans autocorarma: gamma(0)=", -0.5f), " pb dans autocorarma: gamma(0)= -0.500000"},
+      {__LINE__, rt::make_items(1.5f, -kInf, kNaN), "   1.50000 -INF  NaN"},
       // A Complex is a blank and (re,im), each part a free-form Real.
-      {__LINE__, items("racines du polynome AR:", Complex(2.0f, 0.0f)), " racines du polynome AR: (2.00000,0.000000)"},
-      {__LINE__, items("racines:", Complex(-0.5f, 1.5f), Complex(1.0e7f, -0.0f)),
+      {__LINE__, rt::make_items("racines du polynome AR:", Complex(2.0f, 0.0f)), " racines du polynome AR: (2.00000,0.000000)"},
+      {__LINE__, rt::make_items("racines:", Complex(-0.5f, 1.5f), Complex(1.0e7f, -0.0f)),
        " racines: (-0.500000,1.50000) (1.000000E+07,0.000000)"},
-      {__LINE__, items(Complex(kInf, -kNaN), "fin"), "  (INF,NaN) fin"},
+      {__LINE__, rt::make_items(Complex(kInf, -kNaN), "fin"), "  (INF,NaN) fin"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
