@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "numerics/matrix_product.hpp"
+
 namespace ident {
 
 using rt::Integer;
@@ -33,18 +35,6 @@ Order durbin_levinson_step(rt::CRVec rho, Integer k, rt::CRVec prev, rt::RVec cu
   for (Integer j = 1; j <= k - 1; ++j) cur(j) = Real(double(prev(j)) - double(o.pkk) * prev(k - j));
   cur(k) = o.pkk;
   return o;
-}
-
-// c = a b (n x n), each element's running sum rounded to a Real after every
-// multiply-add, over the inner index in increasing order.
-void multiply(rt::CRMat a, rt::CRMat b, rt::RMat c) {
-  const Integer n = a.rows();
-  for (Integer j = 1; j <= n; ++j)
-    for (Integer i = 1; i <= n; ++i) {
-      Real s = 0.0f;
-      for (Integer l = 1; l <= n; ++l) s = Real(double(s) + double(a(i, l)) * b(l, j));
-      c(i, j) = s;
-    }
 }
 
 }  // namespace
@@ -106,12 +96,10 @@ void covautocorpar(rt::CRVec rho_in, rt::CRMat covrho, rt::RVec r, rt::RMat covr
   const Integer K = rho.size();
   if (K == 0) return;
   autocorpar(rho, r.with_lbound(1).section(1, K));
-  rt::Matrix<Real> jac(K, K), jac_t(K, K), t(K, K);
+  rt::Matrix<Real> jac(K, K), t(K, K);
   jacautocorpar(rho, jac);
-  for (Integer i = 1; i <= K; ++i)
-    for (Integer m = 1; m <= K; ++m) jac_t(m, i) = jac(i, m);
-  multiply(covrho, jac_t, t);
-  multiply(jac, t, covr);
+  num::matmul(covrho, num::transpose(jac), t);
+  num::matmul(jac, t, covr);
 }
 
 void calautocorpar(rt::CRVec rho_in, rt::RVec r) {

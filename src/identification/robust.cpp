@@ -18,6 +18,7 @@
 #include "identification/whittle.hpp"
 #include "numerics/lu.hpp"
 #include "numerics/matrix_helpers.hpp"
+#include "numerics/matrix_product.hpp"
 #include "runtime/format.hpp"
 
 namespace ident {
@@ -25,24 +26,6 @@ namespace ident {
 namespace {
 
 using Mat = rt::Matrix<Real>;
-
-// out = x y; x, y and out may carry any lower bounds.
-void product(rt::CRMat x, rt::CRMat y, rt::RMat out) {
-  for (Integer j = 0; j < y.cols(); ++j)
-    for (Integer i = 0; i < x.rows(); ++i) {
-      Real s = 0.0f;
-      for (Integer k = 0; k < x.cols(); ++k)
-        s = Real(double(s) + double(x(x.row_lbound() + i, x.col_lbound() + k)) * y(y.row_lbound() + k, y.col_lbound() + j));
-      out(out.row_lbound() + i, out.col_lbound() + j) = s;
-    }
-}
-
-Mat transpose(rt::CRMat x) {
-  Mat out(x.cols(), x.rows());
-  for (Integer j = 0; j < x.cols(); ++j)
-    for (Integer i = 0; i < x.rows(); ++i) out(j + 1, i + 1) = x(x.row_lbound() + i, x.col_lbound() + j);
-  return out;
-}
 
 // omega = (I - A(1) - ... - A(p))^-1 S (I - ...)^-T for the coefficient
 // matrices of `a` (p x d*d, lag by row) and the residual covariance s.
@@ -57,8 +40,8 @@ void long_run_covariance(rt::CRMat a, rt::CRMat s, rt::RMat omega) {
   Mat minv(d, d);
   num::matinv(m, minv);
   Mat ms(d, d);
-  product(minv, s, ms);
-  product(ms, transpose(minv), omega);
+  num::matmul(minv, s, ms);
+  num::matmul(ms, num::transpose(minv), omega);
 }
 
 // omega = the mean of the outer products of the rows of y, divisor N.
@@ -114,8 +97,8 @@ void covacfrob(rt::CRVec x, Integer& p, Integer rmax, rt::RMat covrho, rt::RVec 
     jac(h, h) = Real(1.0 / g0);
   }
   Mat t(d, k);
-  product(omega, transpose(jac), t);
-  product(jac, t, covrho);
+  num::matmul(omega, num::transpose(jac), t);
+  num::matmul(jac, t, covrho);
 }
 
 void densspec0(rt::CRMat y, Integer p, rt::RMat omega) {

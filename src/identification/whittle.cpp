@@ -13,6 +13,7 @@
 
 #include "identification/lagged_covariance.hpp"
 #include "numerics/lu.hpp"
+#include "numerics/matrix_product.hpp"
 
 namespace ident {
 
@@ -20,30 +21,9 @@ namespace {
 
 using Mat = rt::Matrix<Real>;
 
-// x y, with the running sum of each entry rounded after each multiply-add.
-// The entries of a column advance together over the inner index, which keeps
-// each entry's order of operations and lets them be vectorised.
-Mat product(const Mat& x, const Mat& y) {
-  const Integer m = x.rows();
-  Mat out(m, y.cols());
-  out.fill(0.0f);
-  for (Integer j = 1; j <= y.cols(); ++j) {
-    Real* o = out.data() + std::ptrdiff_t(j - 1) * m;
-    for (Integer k = 1; k <= x.cols(); ++k) {
-      const double b = y(k, j);
-      const Real* a = x.data() + std::ptrdiff_t(k - 1) * m;
-      for (Integer i = 0; i < m; ++i) o[i] = Real(double(o[i]) + double(a[i]) * b);
-    }
-  }
-  return out;
-}
+Mat product(const Mat& x, const Mat& y) { return num::matmul(x, y); }
 
-Mat transpose(const Mat& x) {
-  Mat out(x.cols(), x.rows());
-  for (Integer j = 1; j <= x.cols(); ++j)
-    for (Integer i = 1; i <= x.rows(); ++i) out(j, i) = x(i, j);
-  return out;
-}
+Mat transpose(const Mat& x) { return num::transpose(x); }
 
 // x becomes x - y.
 void subtract(Mat& x, const Mat& y) {
