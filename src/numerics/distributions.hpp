@@ -32,7 +32,8 @@ Real repnorm(Real x);
 Real quantnorm(Real p);
 
 // The chi-square distribution function with k degrees of freedom:
-// 0 when x <= 0, otherwise gammp(k / 2, x / 2).
+// 0 when x <= 0, otherwise gammp(k / 2, x / 2); NaN for a NaN or an infinite
+// x (see gammp).
 Real repkhi2(Real x, Integer k);
 
 // The chi-square density with k degrees of freedom: 0 when x <= 0, otherwise
@@ -46,10 +47,11 @@ Real denskhi2(Real x, Integer k);
 
 // An approximate chi-square distribution function: for k = 1 it is
 // 2 repnorm(sqrt(x)) - 1, for k = 2 it is 1 - exp(-x/2), for k > 2 the
-// approximation of Wilson and Hilferty. k < 1 writes "pb dans Khi2" and
-// returns NaN. A negative x gives NaN, without a message, for k = 1 (the
-// square root) and k > 2 (the cube root of a negative quotient); for k = 2
-// the formula's own negative value.
+// approximation of Wilson and Hilferty (error below 0.02 / k). Left open and
+// decided here: k < 1 writes "pb dans Khi2" and returns NaN; a negative x
+// gives NaN, without a message, for k = 1 (the square root) and k > 2 (the
+// real power of a negative quotient), and for k = 2 the formula's own
+// negative value.
 Real Khi2(Real x, Integer k);
 
 // The chi-square quantile: invdichok(repkhi2, k, p). Quantiles above 100
@@ -61,9 +63,10 @@ Real quantkhi2(Real p, Integer k);
 // where F equals y exactly is returned at once. y below F(-10) gives
 // -3.4028235e38 (the most negative Real), y above F(10) gives 3.4028235e38
 // (the largest Real). Each comparison of the if / else-if chain
-// "F(mid) = y, y < F(mid), y > F(mid)" evaluates F afresh. A NaN y returns NaN
-// before F is called, and a F(mid) that is NaN (no comparison would move the
-// interval) returns NaN at once, so the bisection always ends.
+// "F(mid) = y, y < F(mid), y > F(mid)" evaluates F afresh. Decided here,
+// since otherwise nothing would move the interval and the loop would never
+// end: a NaN y returns NaN before F is called, and a NaN F(mid) returns NaN
+// at once.
 Real invdicho(RealFunction F, Real y);
 
 // As invdicho on [-100, 100] with F(x, k).

@@ -30,9 +30,11 @@ Real fgamma(Real x);
 // a negative x then also gives "pb dans gser" and the value 0); "a too large,
 // itmax too small" when the series or the fraction has not converged after
 // 100 steps (the value is formed from the last step). A NaN argument gives
-// NaN. When no step of the fraction has a non-zero numerator A1 (possible
-// only for arguments already reported, such as a = -1, x = 0) the fraction,
-// and so the result, is NaN.
+// NaN, and so does x = +INF (the fraction's renormalisation gives INF * 0).
+// Left open and decided here: the fraction's value starts as NaN, so a
+// fraction none of whose steps had a non-zero numerator A1 is NaN, and so is
+// the result. (That needs x = 0 with a <= -1, arguments already reported; in
+// Reals the numerators then overflow and A1 turns NaN, with the same result.)
 Real gammp(Real a, Real x);
 
 }  // namespace num
