@@ -89,26 +89,35 @@ TEST(GarchMoments, WorkedCases) {
   }
 }
 
-TEST(GarchMoments, StationarityFlag) {
+TEST(GarchMoments, MomentFlags) {
   struct Row {
     int line;
     Garch g;
-    models::yesno flag;
+    std::string stationary, fourth;
   };
+  // Fourth-moment radius of a GARCH(1,1): kappa a^2 + 2 a b + b^2.
   const Row rows[] = {
-      {__LINE__, garch(0.2f, {0.3f}, {}, 3.0f), models::kYes},
-      {__LINE__, garch(0.1f, {0.1f}, {0.8f}, 3.0f), models::kYes},
-      {__LINE__, garch(0.1f, {0.3f}, {0.65f}, 3.0f), models::kYes},
-      {__LINE__, garch(0.1f, {0.5f}, {0.6f}, 3.0f), models::kNo},
-      {__LINE__, garch(0.1f, {0.5f}, {0.5f}, 3.0f), models::kNo},                  // exactly 1
-      {__LINE__, garch(0.1f, {0.25f, 0.25f}, {0.25f, 0.2499f}, 3.0f), models::kYes},  // just below
-      {__LINE__, garch(0.1f, {std::nanf("")}, {}, 3.0f), models::kNo},
+      {__LINE__, garch(0.2f, {0.3f}, {}, 3.0f), "yes", "yes"},          // 0.27
+      {__LINE__, garch(0.1f, {0.1f}, {0.8f}, 3.0f), "yes", "yes"},      // 0.83
+      {__LINE__, garch(0.1f, {0.1f}, {0.8f}, 5.0f), "yes", "yes"},      // 0.85
+      {__LINE__, garch(0.1f, {0.3f}, {0.65f}, 3.0f), "yes", "no "},     // 1.0825
+      {__LINE__, garch(0.1f, {0.5f}, {0.6f}, 3.0f), "no ", "no "},
+      {__LINE__, garch(0.1f, {0.5f}, {0.5f}, 3.0f), "no ", "no "},      // sum exactly 1
+      {__LINE__, garch(0.1f, {0.25f, 0.25f}, {0.25f, 0.2499f}, 3.0f), "yes", "no "},  // 1.2114
+      {__LINE__, garch(0.1f, {0.5f}, {}, 3.0f), "yes", "yes"},          // kappa a^2 = 0.75
+      {__LINE__, garch(0.1f, {0.6f}, {}, 3.0f), "yes", "no "},          // 1.08
+      {__LINE__, garch(0.1f, {}, {0.9f}, 3.0f), "yes", "yes"},          // no ARCH part
+      {__LINE__, garch(0.1f, {}, {1.5f}, 3.0f), "no ", "yes"},
+      {__LINE__, garch(0.1f, {std::nanf("")}, {}, 3.0f), "no ", "no "},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
     models::yesno flag{'?', '?', '?'};
     models::statgarch(flag, row.g.alpha, row.g.beta);
-    EXPECT_EQ(models::text_of(flag), models::text_of(row.flag));
+    EXPECT_EQ(models::text_of(flag), row.stationary);
+    flag = {'?', '?', '?'};
+    models::mom4garch(flag, row.g.alpha, row.g.beta, row.g.kappa);
+    EXPECT_EQ(models::text_of(flag), row.fourth);
   }
 }
 
