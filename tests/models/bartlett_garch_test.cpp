@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <vector>
 #include <limits>
 #include <string>
 
 #include "identification/bartlett.hpp"
+#include "models/garch_simulation.hpp"
 #include "support/support.hpp"
 
 namespace {
@@ -105,6 +108,38 @@ TEST(BartlettGarch, GarchDiagnosticsGiveNaN) {
     EXPECT_EQ(lagsuf1, 18);
     EXPECT_EQ(lagsuf2, 41);
   }
+}
+
+// An AR(1), X(t) = 0.5 X(t-1) + Z(t), driven by the GARCH(1,1) omega 0.1,
+// alpha 0.1, beta 0.8 with normal e(t): the diagonal of V at lags 1..5
+// against n times the variance of the sample autocorrelations over 2000
+// simulated paths of 5000 values, and V(1,1) against the plain Bartlett value
+// 1 - 0.5^2 of the AR(1), which it exceeds by a third.
+TEST(BartlettGarch, Ar1GarchAgainstSimulation) {
+  const auto a = vec({0.5f}), alpha = vec({0.1f}), beta = vec({0.8f});
+  const Integer K = 5;
+  rt::Matrix<Real> v(K, K);
+  Integer lagsuf1 = 0, lagsuf2 = 0;
+  models::bartlettgarch(a, rt::CRVec(), 0.1f, alpha, beta, 3.0f, v, 300, lagsuf1, lagsuf2);
+
+  const int paths = 2000, n = 5000;
+  std::vector<double> sum(K + 1, 0.0), sum2(K + 1, 0.0);
+  test::Normal normal(777u);
+  for (int path = 0; path < paths; ++path) {
+    const std::vector<double> x = test::simulate_ar1_garch11(normal, 0.5, 0.1, 0.1, 0.8, n, 500);
+    const std::vector<double> rho = test::sample_autocorrelations(x, K);
+    for (int k = 1; k <= K; ++k) {
+      sum[std::size_t(k)] += rho[std::size_t(k)];
+      sum2[std::size_t(k)] += rho[std::size_t(k)] * rho[std::size_t(k)];
+    }
+  }
+  for (Integer k = 1; k <= K; ++k) {
+    const double mean = sum[std::size_t(k)] / paths;
+    const double var = (sum2[std::size_t(k)] - paths * mean * mean) / (paths - 1);
+    std::printf("lag %d: V %.4f, simulated n var %.4f\n", k, double(v(k, k)), n * var);
+    EXPECT_NEAR(v(k, k), n * var, 0.1 * n * var) << k;
+  }
+  EXPECT_GT(v(1, 1), 1.25 * (1 - 0.25));
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "models/garch_simulation.hpp"
+#include "numerics/dense_reference.hpp"
 #include "support/support.hpp"
 
 namespace {
@@ -219,6 +223,198 @@ TEST(GarchMoments, PartialAutocorrelations) {
   EXPECT_NEAR(r2(1), 0.3, 1e-6);
   for (Integer h = 2; h <= 6; ++h) EXPECT_NEAR(r2(h), 0.0, 1e-6) << h;
   models::procvide();
+}
+
+// GARCH(1,1) against the textbook autocorrelations of Z(t)^2,
+// rho(1) = a (1 - a b - b^2) / (1 - 2 a b - b^2), rho(h) = rho(1) (a + b)^(h-1),
+// and E Z^4 = kappa omega^2 (1 + a + b) / ((1 - a - b)(1 - kappa a^2 - 2 a b - b^2)),
+// over a grid with a fourth-moment radius of at most 0.95.
+TEST(GarchMoments, Garch11ClosedForms) {
+  const Integer L = 40;
+  int models_checked = 0;
+  double worst_rho = 0.0, worst_mom = 0.0;
+  for (Real kappa : {1.5f, 3.0f, 5.0f, 9.0f})
+    for (Real a : {0.02f, 0.05f, 0.1f, 0.2f, 0.3f, 0.5f})
+      for (Real b : {0.0f, 0.3f, 0.6f, 0.8f, 0.9f}) {
+        const double ad = a, bd = b, k = kappa;
+        const double radius = k * ad * ad + 2 * ad * bd + bd * bd;
+        if (radius > 0.95) continue;
+        ++models_checked;
+        SCOPED_TRACE("kappa " + std::to_string(k) + " alpha " + std::to_string(ad) + " beta " + std::to_string(bd));
+        const Garch g = garch(0.3f, {a}, {b}, kappa);
+        const Moments m = moments_of(g, L);
+        const double omega = 0.3;
+        const double mom4 = k * omega * omega * (1 + ad + bd) / ((1 - ad - bd) * (1 - radius));
+        worst_mom = std::max(worst_mom, std::fabs(m.mom2(0) - mom4) / mom4);
+        EXPECT_NEAR(m.mom2(0), mom4, 1e-5 * mom4);
+        const double rho1 = ad * (1 - ad * bd - bd * bd) / (1 - 2 * ad * bd - bd * bd);
+        for (Integer h = 1; h <= L; ++h) {
+          const double want = rho1 * std::pow(ad + bd, h - 1);
+          worst_rho = std::max(worst_rho, std::fabs(m.rho2(h) - want));
+          EXPECT_NEAR(m.rho2(h), want, 1e-5) << h;
+        }
+      }
+  EXPECT_GT(models_checked, 50);
+  std::printf("GARCH(1,1) grid: %d models, worst |rho2 error| %.2e, worst relative E Z^4 error %.2e\n",
+              models_checked, worst_rho, worst_mom);
+}
+
+// Double-precision reference of the second-order moments of Z(t)^2, built
+// here from the state recursion without the library's Kronecker routines:
+// with X = e^2 X1 + X0 and Y = e^2 Y1 + Y0,
+// E[X (x) Y] = kappa X1 (x) Y1 + X1 (x) Y0 + X0 (x) Y1 + X0 (x) Y0.
+struct DoubleReference {
+  using Dense = std::vector<std::vector<double>>;  // rows of a matrix
+  static Dense kron(const Dense& x, const Dense& y) {
+    const std::size_t p = y.size(), q = y[0].size();
+    Dense out(x.size() * p, std::vector<double>(x[0].size() * q));
+    for (std::size_t i = 0; i < x.size(); ++i)
+      for (std::size_t j = 0; j < x[0].size(); ++j)
+        for (std::size_t r = 0; r < p; ++r)
+          for (std::size_t s = 0; s < q; ++s) out[i * p + r][j * q + s] = x[i][j] * y[r][s];
+    return out;
+  }
+  static Dense expected(const Dense& x1, const Dense& x0, const Dense& y1, const Dense& y0, double kappa) {
+    Dense out = kron(x0, y0);
+    const Dense k11 = kron(x1, y1), k10 = kron(x1, y0), k01 = kron(x0, y1);
+    for (std::size_t i = 0; i < out.size(); ++i)
+      for (std::size_t j = 0; j < out[0].size(); ++j) out[i][j] += kappa * k11[i][j] + k10[i][j] + k01[i][j];
+    return out;
+  }
+
+  std::vector<double> mom2;  // lags 0..L
+  double radius = 0.0;       // of E[A (x) A], by power iteration (the matrix is non-negative)
+
+  DoubleReference(double omega, const std::vector<double>& alpha, const std::vector<double>& beta, double kappa,
+                  int L) {
+    const std::size_t q = alpha.size(), p = beta.size(), m = q + p, big = m * m;
+    Dense a1(m, std::vector<double>(m)), a0 = a1, b1(m, std::vector<double>(1)), b0 = b1;
+    std::vector<double> coef(alpha);
+    coef.insert(coef.end(), beta.begin(), beta.end());
+    for (std::size_t j = 0; j < m; ++j) a1[0][j] = coef[j];  // Z(t)^2 = e(t)^2 h(t)
+    if (p > 0)
+      for (std::size_t j = 0; j < m; ++j) a0[q][j] = coef[j];  // h(t)
+    for (std::size_t i = 1; i < q; ++i) a0[i][i - 1] = 1.0;
+    for (std::size_t j = 1; j < p; ++j) a0[q + j][q + j - 1] = 1.0;
+    b1[0][0] = omega;
+    if (p > 0) b0[q][0] = omega;
+    double sum = 0.0;
+    for (double c : coef) sum += c;
+    const double mean = omega / (1.0 - sum);
+
+    const Dense eaa = expected(a1, a0, a1, a0, kappa);
+    const Dense eab = expected(a1, a0, b1, b0, kappa);
+    const Dense eba = expected(b1, b0, a1, a0, kappa);
+    const Dense ebb = expected(b1, b0, b1, b0, kappa);
+    test::DMat sys{static_cast<int>(big)};
+    std::vector<double> rhs(big);
+    for (std::size_t i = 0; i < big; ++i) {
+      for (std::size_t j = 0; j < big; ++j) sys(int(i) + 1, int(j) + 1) = (i == j) - eaa[i][j];
+      rhs[i] = ebb[i][0];
+      for (std::size_t j = 0; j < m; ++j) rhs[i] += (eab[i][j] + eba[i][j]) * mean;
+    }
+    const test::Reference ref(sys);
+    std::vector<double> v(big, 0.0), next(big);
+    for (std::size_t i = 0; i < big; ++i)
+      for (std::size_t j = 0; j < big; ++j) v[i] += ref.inv(int(i) + 1, int(j) + 1) * rhs[j];
+    // v(h) = E[A (x) I] v(h-1) + E[b] (x) mu.
+    Dense ea(m, std::vector<double>(m)), id = ea;
+    for (std::size_t i = 0; i < m; ++i) {
+      id[i][i] = 1.0;
+      for (std::size_t j = 0; j < m; ++j) ea[i][j] = a1[i][j] + a0[i][j];
+    }
+    const Dense step = kron(ea, id);
+    mom2.push_back(v[0]);
+    for (int h = 1; h <= L; ++h) {
+      for (std::size_t i = 0; i < big; ++i) {
+        next[i] = (b1[i / m][0] + b0[i / m][0]) * mean;
+        for (std::size_t j = 0; j < big; ++j) next[i] += step[i][j] * v[j];
+      }
+      v.swap(next);
+      mom2.push_back(v[0]);
+    }
+    std::vector<double> w(big, 1.0), u(big);
+    for (int it = 0; it < 3000; ++it) {
+      double norm = 0.0;
+      for (std::size_t i = 0; i < big; ++i) {
+        u[i] = 0.0;
+        for (std::size_t j = 0; j < big; ++j) u[i] += eaa[i][j] * w[j];
+        norm = std::max(norm, std::fabs(u[i]));
+      }
+      radius = norm;
+      for (std::size_t i = 0; i < big; ++i) w[i] = u[i] / norm;
+    }
+  }
+};
+
+// ARCH(q), GARCH with two ARCH terms and GARCH with two GARCH terms against
+// the double-precision reference: mom2 to 1e-4 relative, the autocovariances
+// to 1e-4 of the variance. Every model has a fourth-moment radius <= 0.9.
+// The ARMA form of Z(t)^2 adds an invariant: gamma2(h) = sum (alpha(i) +
+// beta(i)) gamma2(|h-i|) for h > p.
+TEST(GarchMoments, HigherOrdersAgainstDoubleReference) {
+  struct Row {
+    int line;
+    std::vector<Real> alpha, beta;
+    Real kappa;
+  };
+  const Row rows[] = {
+      {__LINE__, {0.2f, 0.15f}, {}, 3.0f},
+      {__LINE__, {0.1f, 0.1f, 0.1f}, {}, 3.0f},
+      {__LINE__, {0.15f, 0.1f, 0.05f, 0.1f}, {}, 5.0f},
+      {__LINE__, {0.05f, 0.1f}, {0.7f}, 3.0f},
+      {__LINE__, {0.1f, 0.05f}, {0.6f}, 5.0f},
+      {__LINE__, {0.1f}, {0.5f, 0.25f}, 3.0f},
+      {__LINE__, {0.1f, 0.05f}, {0.4f, 0.3f}, 3.0f},
+  };
+  const Integer L = 40;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    Garch g{0.2f, rt::Vector<Real>(Integer(row.alpha.size())), rt::Vector<Real>(Integer(row.beta.size())), row.kappa};
+    for (std::size_t i = 0; i < row.alpha.size(); ++i) g.alpha(Integer(i) + 1) = row.alpha[i];
+    for (std::size_t i = 0; i < row.beta.size(); ++i) g.beta(Integer(i) + 1) = row.beta[i];
+    const DoubleReference ref(g.omega, std::vector<double>(row.alpha.begin(), row.alpha.end()),
+                              std::vector<double>(row.beta.begin(), row.beta.end()), g.kappa, L);
+    ASSERT_LE(ref.radius, 0.9);
+    const Moments m = moments_of(g, L);
+    const double variance = ref.mom2[0] - ref.mom2[std::size_t(L)];  // mom2(L) is near mean^2
+    double sum = 0.0;
+    for (Real c : row.alpha) sum += c;
+    for (Real c : row.beta) sum += c;
+    const double mean2 = std::pow(g.omega / (1.0 - sum), 2);
+    for (Integer h = 0; h <= L; ++h) {
+      const double want = ref.mom2[std::size_t(h)];
+      EXPECT_NEAR(m.mom2(h), want, 1e-4 * want) << h;
+      EXPECT_NEAR(m.gamma2(h), want - mean2, 1e-4 * (ref.mom2[0] - mean2)) << h;
+    }
+    EXPECT_GT(variance, 0.0);
+    const std::size_t p = row.beta.size(), r = std::max(row.alpha.size(), p);
+    const double scale = 1e-4 * (ref.mom2[0] - mean2);
+    for (Integer h = Integer(p) + 1; h <= L; ++h) {
+      double ar = 0.0;
+      for (std::size_t i = 1; i <= r; ++i) {
+        const double c = (i <= row.alpha.size() ? row.alpha[i - 1] : 0.0) + (i <= p ? row.beta[i - 1] : 0.0);
+        ar += c * m.gamma2(std::abs(h - Integer(i)));
+      }
+      EXPECT_NEAR(m.gamma2(h), ar, scale) << h;
+    }
+  }
+}
+
+// Sample autocorrelations of Z(t)^2 over 10^6 simulated values of a GARCH(1,1)
+// with normal e(t) (kappa 3, radius 0.83, finite eighth moment) lie within
+// 0.02 of rho2(1..5).
+TEST(GarchMoments, AgreesWithSimulation) {
+  const Garch g = garch(0.1f, {0.1f}, {0.8f}, 3.0f);
+  Moments m = moments_of(g, 5);
+  test::Normal normal(20261214u);
+  std::vector<double> z = test::simulate_ar1_garch11(normal, 0.0, 0.1, 0.1, 0.8, 1000000);
+  for (double& v : z) v *= v;
+  const std::vector<double> rho = test::sample_autocorrelations(z, 5);
+  for (Integer h = 1; h <= 5; ++h) {
+    std::printf("lag %d: rho2 %.5f, sample %.5f\n", h, double(m.rho2(h)), rho[std::size_t(h)]);
+    EXPECT_NEAR(rho[std::size_t(h)], m.rho2(h), 0.02) << h;
+  }
 }
 
 }  // namespace
