@@ -10,8 +10,8 @@
 
 namespace models {
 
-void bartlettgarch(rt::CRVec a, rt::CRVec b, Real omega, rt::CRVec alpha, rt::CRVec beta, Real kappa,
-                   rt::RMat v_in, Integer lagmax, Integer& lagsuf1, Integer& lagsuf2) {
+void bartlettgarch(rt::CRVec a, rt::CRVec b, Real omega, rt::CRVec alpha, rt::CRVec beta, Real kappa, rt::RMat v_in,
+                   Integer lagmax, Integer& lagsuf1, Integer& lagsuf2) {
   rt::RMat v = v_in.with_lbounds(1, 1);
   const Integer K = v.rows();
   lagsuf1 = lagmax + 1;

@@ -66,8 +66,7 @@ void autocov2(rt::RVec gamma2, Real omega, rt::CRVec alpha, rt::CRVec beta, Real
 // once, silently; gamma2(0) = 0 writes "pb dans autocor2: mom2(0)=" and 0.0
 // and leaves rho2 and variance2. After autocov2's R <= 0 lines, rho2 and
 // variance2 receive NaN.
-void autocor2(rt::RVec rho2, Real omega, rt::CRVec alpha, rt::CRVec beta, Real kappa, Real& variance2,
-              Integer& lagsuf);
+void autocor2(rt::RVec rho2, Real omega, rt::CRVec alpha, rt::CRVec beta, Real kappa, Real& variance2, Integer& lagsuf);
 
 // r2(1..K) receives the partial autocorrelations of Z(t)^2: autocor2, then
 // the Durbin-Levinson recursion autocorpar. When autocor2 fills nothing (and

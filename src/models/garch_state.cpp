@@ -52,8 +52,6 @@ double sum_of(rt::CRVec v) {
   return s;
 }
 
-double one_minus_sums(rt::CRVec alpha, rt::CRVec beta) {
-  return 1.0 - double(Real(sum_of(alpha))) - sum_of(beta);
-}
+double one_minus_sums(rt::CRVec alpha, rt::CRVec beta) { return 1.0 - double(Real(sum_of(alpha))) - sum_of(beta); }
 
 }  // namespace models

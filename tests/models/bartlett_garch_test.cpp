@@ -4,9 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <vector>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "identification/bartlett.hpp"
 #include "models/garch_simulation.hpp"

@@ -101,16 +101,16 @@ TEST(GarchMoments, MomentFlags) {
   };
   // Fourth-moment radius of a GARCH(1,1): kappa a^2 + 2 a b + b^2.
   const Row rows[] = {
-      {__LINE__, garch(0.2f, {0.3f}, {}, 3.0f), "yes", "yes"},          // 0.27
-      {__LINE__, garch(0.1f, {0.1f}, {0.8f}, 3.0f), "yes", "yes"},      // 0.83
-      {__LINE__, garch(0.1f, {0.1f}, {0.8f}, 5.0f), "yes", "yes"},      // 0.85
-      {__LINE__, garch(0.1f, {0.3f}, {0.65f}, 3.0f), "yes", "no "},     // 1.0825
+      {__LINE__, garch(0.2f, {0.3f}, {}, 3.0f), "yes", "yes"},       // 0.27
+      {__LINE__, garch(0.1f, {0.1f}, {0.8f}, 3.0f), "yes", "yes"},   // 0.83
+      {__LINE__, garch(0.1f, {0.1f}, {0.8f}, 5.0f), "yes", "yes"},   // 0.85
+      {__LINE__, garch(0.1f, {0.3f}, {0.65f}, 3.0f), "yes", "no "},  // 1.0825
       {__LINE__, garch(0.1f, {0.5f}, {0.6f}, 3.0f), "no ", "no "},
-      {__LINE__, garch(0.1f, {0.5f}, {0.5f}, 3.0f), "no ", "no "},      // sum exactly 1
+      {__LINE__, garch(0.1f, {0.5f}, {0.5f}, 3.0f), "no ", "no "},                    // sum exactly 1
       {__LINE__, garch(0.1f, {0.25f, 0.25f}, {0.25f, 0.2499f}, 3.0f), "yes", "no "},  // 1.2114
-      {__LINE__, garch(0.1f, {0.5f}, {}, 3.0f), "yes", "yes"},          // kappa a^2 = 0.75
-      {__LINE__, garch(0.1f, {0.6f}, {}, 3.0f), "yes", "no "},          // 1.08
-      {__LINE__, garch(0.1f, {}, {0.9f}, 3.0f), "yes", "yes"},          // no ARCH part
+      {__LINE__, garch(0.1f, {0.5f}, {}, 3.0f), "yes", "yes"},                        // kappa a^2 = 0.75
+      {__LINE__, garch(0.1f, {0.6f}, {}, 3.0f), "yes", "no "},                        // 1.08
+      {__LINE__, garch(0.1f, {}, {0.9f}, 3.0f), "yes", "yes"},                        // no ARCH part
       {__LINE__, garch(0.1f, {}, {1.5f}, 3.0f), "no ", "yes"},
       {__LINE__, garch(0.1f, {std::nanf("")}, {}, 3.0f), "no ", "no "},
   };
@@ -255,8 +255,8 @@ TEST(GarchMoments, Garch11ClosedForms) {
         }
       }
   EXPECT_GT(models_checked, 50);
-  std::printf("GARCH(1,1) grid: %d models, worst |rho2 error| %.2e, worst relative E Z^4 error %.2e\n",
-              models_checked, worst_rho, worst_mom);
+  std::printf("GARCH(1,1) grid: %d models, worst |rho2 error| %.2e, worst relative E Z^4 error %.2e\n", models_checked,
+              worst_rho, worst_mom);
 }
 
 // Double-precision reference of the second-order moments of Z(t)^2, built
