@@ -348,8 +348,9 @@ struct DoubleReference {
 };
 
 // ARCH(q), GARCH with two ARCH terms and GARCH with two GARCH terms against
-// the double-precision reference: mom2 to 1e-4 relative, the autocovariances
-// to 1e-4 of the variance. Every model has a fourth-moment radius <= 0.9.
+// the double-precision reference: mom2 to 1e-4 relative, the
+// autocovariances to 1e-4 of the variance, and rho2 to 1e-4 relative while
+// it is at least 0.01. Every model has a fourth-moment radius <= 0.9.
 // The ARMA form of Z(t)^2 adds an invariant: gamma2(h) = sum (alpha(i) +
 // beta(i)) gamma2(|h-i|) for h > p.
 TEST(GarchMoments, HigherOrdersAgainstDoubleReference) {
@@ -368,6 +369,7 @@ TEST(GarchMoments, HigherOrdersAgainstDoubleReference) {
       {__LINE__, {0.1f, 0.05f}, {0.4f, 0.3f}, 3.0f},
   };
   const Integer L = 40;
+  double worst = 0.0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
     Garch g{0.2f, rt::Vector<Real>(Integer(row.alpha.size())), rt::Vector<Real>(Integer(row.beta.size())), row.kappa};
@@ -377,7 +379,6 @@ TEST(GarchMoments, HigherOrdersAgainstDoubleReference) {
                               std::vector<double>(row.beta.begin(), row.beta.end()), g.kappa, L);
     ASSERT_LE(ref.radius, 0.9);
     const Moments m = moments_of(g, L);
-    const double variance = ref.mom2[0] - ref.mom2[std::size_t(L)];  // mom2(L) is near mean^2
     double sum = 0.0;
     for (Real c : row.alpha) sum += c;
     for (Real c : row.beta) sum += c;
@@ -386,8 +387,14 @@ TEST(GarchMoments, HigherOrdersAgainstDoubleReference) {
       const double want = ref.mom2[std::size_t(h)];
       EXPECT_NEAR(m.mom2(h), want, 1e-4 * want) << h;
       EXPECT_NEAR(m.gamma2(h), want - mean2, 1e-4 * (ref.mom2[0] - mean2)) << h;
+      // Relative accuracy where the autocorrelation stands clear of the
+      // rounding of mom2 - mean^2.
+      const double rho = (want - mean2) / (ref.mom2[0] - mean2);
+      if (h > 0 && rho >= 1e-2) {
+        worst = std::max(worst, std::fabs(m.rho2(h) - rho) / rho);
+        EXPECT_NEAR(m.rho2(h), rho, 1e-4 * rho) << h;
+      }
     }
-    EXPECT_GT(variance, 0.0);
     const std::size_t p = row.beta.size(), r = std::max(row.alpha.size(), p);
     const double scale = 1e-4 * (ref.mom2[0] - mean2);
     for (Integer h = Integer(p) + 1; h <= L; ++h) {
@@ -399,6 +406,7 @@ TEST(GarchMoments, HigherOrdersAgainstDoubleReference) {
       EXPECT_NEAR(m.gamma2(h), ar, scale) << h;
     }
   }
+  std::printf("higher orders: worst relative rho2 error %.2e\n", worst);
 }
 
 // Sample autocorrelations of Z(t)^2 over 10^6 simulated values of a GARCH(1,1)
