@@ -18,29 +18,31 @@ std::mt19937 generator;
 std::vector<std::uint32_t> scripted;
 std::size_t next_scripted = 0;
 
+[[gnu::noinline]] Real scripted_draw() { return uniform_from_word(scripted[next_scripted++]); }
+
+// The next draw; kept inline in the variates, which spend most of their time
+// here.
+inline Real draw() {
+  if (next_scripted < scripted.size()) [[unlikely]] return scripted_draw();
+  return uniform_from_word(std::uint32_t(generator()));
+}
+
 // A draw that may be 0 is drawn again while it is, where a 0 would be divided
 // by or taken the logarithm of.
-Real positive_uniform() {
-  Real u = uniform();
-  while (u <= 0.0f) u = uniform();
+inline Real positive_draw() {
+  Real u = draw();
+  while (u <= 0.0f) u = draw();
   return u;
 }
 
 }  // namespace
 
-Real uniform_from_word(std::uint32_t word) { return Real(word >> 8) * 0x1p-24f; }
-
-Real uniform() {
-  if (next_scripted < scripted.size()) [[unlikely]] {
-    return uniform_from_word(scripted[next_scripted++]);
-  }
-  return uniform_from_word(std::uint32_t(generator()));
-}
+Real uniform() { return draw(); }
 
 Real tirnorm() {
   for (;;) {
-    const Real u = positive_uniform();
-    const Real v = Real(1.7156f * (double(uniform()) - 0.5f));
+    const Real u = positive_draw();
+    const Real v = Real(1.7156f * (double(draw()) - 0.5f));
     const Real x = Real(double(u) - 0.449871f);
     const Real y = Real(std::abs(double(v)) - (-0.386595f));
     const Real q = Real(double(x) * x + double(y) * (0.19600f * double(y) - 0.25472f * double(x)));
@@ -50,7 +52,7 @@ Real tirnorm() {
   }
 }
 
-Real tirexp() { return Real(-std::log(double(positive_uniform()))); }
+Real tirexp() { return Real(-std::log(double(positive_draw()))); }
 
 Real tirstudent(Integer m) {
   if (m < 1) {
@@ -65,8 +67,8 @@ Real tirstudent(Integer m) {
                               std::sqrt(2 * double(s) / (double(s) - 1)))
                        : 1.0f;
   for (;;) {
-    const Real u = positive_uniform();
-    const Real v = Real((2 * double(uniform()) - 1) * f / u);
+    const Real u = positive_draw();
+    const Real v = Real((2 * double(draw()) - 1) * f / u);
     const Real w = Real(double(v) * v);
     if (5 - double(e1) * u >= w) return v;
     // The quick rejection bounds the density only from 3 degrees of freedom

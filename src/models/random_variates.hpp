@@ -24,7 +24,7 @@ using rt::Integer;
 using rt::Real;
 
 // The draw that one 32-bit generator output gives: (word >> 8) * 2^-24.
-Real uniform_from_word(std::uint32_t word);
+inline Real uniform_from_word(std::uint32_t word) { return Real(word >> 8) * 0x1p-24f; }
 
 // The next draw of the process-wide sequence, in [0, 1).
 Real uniform();
