@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,8 +68,8 @@ const std::string kQuestion3 =
 const std::string kQuestion4 =
     " Critere d'information pour selectionner le modele AR multivarie (1 pour AIC, 2 pour BIC)?\r\n";
 
-std::string example_series(int n, std::uint64_t seed) {
-  return test::data_lines(sim::simulate(sim::example_model(), n, seed));
+std::string example_series(int n, int path) {
+  return test::data_lines(example::simulate(example::example_model(), n, path));
 }
 
 // Position of `part` in `report`, npos when absent.
@@ -239,27 +241,51 @@ TEST(Analysis, ThirtyValuesOrFewerStopAfterTheDiagnostic) {
 
 TEST(Analysis, LongSeriesFindTheirOrders) {
   // At the 0.1% level an ARMA(1,1) gives a list holding (1,1); a white noise the single (0,0).
-  sim::Model arma;
+  example::Model arma;
   arma.a = 0.8;
   arma.b = -0.5;
-  auto r = run_program(test::data_lines(sim::simulate(arma, 5000, 11)), "8\n2\n2\n");
+  auto r = run_program(test::data_lines(example::simulate(arma, 5000)), "8\n2\n2\n");
   ASSERT_EQ(r.run.status, 0) << r.run.err;
   auto found = models_at(r.report, kArmaTitle, " 0.001000");
   EXPECT_NE(std::find(found.begin(), found.end(), std::make_pair(1, 1)), found.end()) << r.report;
 
-  auto w = run_program(test::data_lines(sim::simulate(sim::Model{}, 5000, 12)), "8\n2\n2\n");
+  auto w = run_program(test::data_lines(example::simulate(example::Model{}, 5000)), "8\n2\n2\n");
   ASSERT_EQ(w.run.status, 0) << w.run.err;
   EXPECT_EQ(models_at(w.report, kArmaTitle, " 0.001000"), (std::vector<std::pair<int, int>>{{0, 0}}));
 }
 
 TEST(Analysis, GarchNoiseGivesGarchOneOne) {
-  sim::Model g;
+  example::Model g;
   g.omega = 0.1;
   g.alpha = 0.15;
   g.beta = 0.8;
-  auto r = run_program(test::data_lines(sim::simulate(g, 8000, 13)), "8\n3\n2\n2\n");
+  auto r = run_program(test::data_lines(example::simulate(g, 8000)), "8\n3\n2\n2\n");
   ASSERT_EQ(r.run.status, 0) << r.run.err;
   auto found = models_at(r.report, kGarchTitle, " 0.001000");
+  EXPECT_NE(std::find(found.begin(), found.end(), std::make_pair(1, 1)), found.end()) << r.report;
+}
+
+// The shipped example is the library's path of the example model, as
+// make_example writes it, and the shipped answers find its ARMA(1,1).
+TEST(Analysis, ShippedExampleIsTheSimulatedPathAndShowsItsOrders) {
+  auto read = [](const std::string& name) {
+    std::ifstream f(std::string(LVQ_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  };
+  const std::string data = read("lorvenquastile.don");
+  std::string expected;
+  char buf[64];
+  for (double v : example::simulate(example::example_model(), 400)) {
+    std::snprintf(buf, sizeof buf, "%.5f\n", v);
+    expected += buf;
+  }
+  EXPECT_EQ(data, expected);
+
+  auto r = run_program(data, read("answers.txt"));
+  ASSERT_EQ(r.run.status, 0) << r.run.err;
+  auto found = models_at(r.report, kArmaTitle, " 0.001000");
   EXPECT_NE(std::find(found.begin(), found.end(), std::make_pair(1, 1)), found.end()) << r.report;
 }
 

@@ -77,7 +77,7 @@ TEST(Frame, LagmaxIsHalfTheLengthCappedAt300) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     // Method 1 writes the line once; the run then ends at the missing fourth answer.
-    auto r = run_program(test::data_lines(sim::simulate(sim::Model{}, c.n, 7)), std::to_string(c.k) + "\n1\n");
+    auto r = run_program(test::data_lines(example::simulate(example::Model{}, c.n, 7)), std::to_string(c.k) + "\n1\n");
     EXPECT_TRUE(test::contains(r.report, records({" lagmax trop petit:  lagmax,lag  " + c.lagmax + "  " +
                                                   std::to_string(c.k)})))
         << r.report.substr(0, 600);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "simulate.hpp"
+#include "example_series.hpp"
 #include "support/support.hpp"
 
 namespace test {
