@@ -7,7 +7,8 @@
 //   - nonnegative matrices: the Perron root by power iteration on M + I,
 //     enclosed by the Collatz-Wielandt bounds min (Mx)_i/x_i <= rho <=
 //     max (Mx)_i/x_i of a positive vector x.
-// Plus a matcher of two eigenvalue multisets.
+// Plus a matcher of two eigenvalue multisets, random symmetric test matrices
+// and double-precision products to check identities with.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -202,6 +203,66 @@ inline double multiset_distance(const std::vector<ZComplex>& got, std::vector<ZC
     worst = std::max(worst, dist);
   }
   return worst;
+}
+
+// A random symmetric matrix, entries uniform in [-1, 1).
+inline rt::Matrix<float> random_symmetric(RandomMatrices& gen, int n) {
+  rt::Matrix<float> a(n, n);
+  for (int j = 1; j <= n; ++j)
+    for (int i = j; i <= n; ++i) a(i, j) = a(j, i) = gen.uniform();
+  return a;
+}
+
+// A random symmetric positive-definite matrix B B'/n + I (eigenvalues in
+// [1, about 5]), rounded to float after the sum.
+inline rt::Matrix<float> random_spd(RandomMatrices& gen, int n) {
+  const rt::Matrix<float> b = gen.matrix(n, n);
+  rt::Matrix<float> a(n, n);
+  for (int j = 1; j <= n; ++j)
+    for (int i = j; i <= n; ++i) {
+      double s = i == j ? 1.0 : 0.0;
+      for (int k = 1; k <= n; ++k) s += double(b(i, k)) * b(j, k) / n;
+      a(i, j) = a(j, i) = float(s);
+    }
+  return a;
+}
+
+inline DMat to_double(const rt::MatrixView<const float>& a) {
+  DMat d(a.rows());
+  for (int j = 1; j <= a.rows(); ++j)
+    for (int i = 1; i <= a.rows(); ++i) d(i, j) = a(i, j);
+  return d;
+}
+
+inline DMat product(const DMat& x, const DMat& y) {
+  DMat z(x.n);
+  for (int j = 1; j <= x.n; ++j)
+    for (int k = 1; k <= x.n; ++k)
+      for (int i = 1; i <= x.n; ++i) z(i, j) += x(i, k) * y(k, j);
+  return z;
+}
+
+inline DMat transposed(const DMat& x) {
+  DMat t(x.n);
+  for (int j = 1; j <= x.n; ++j)
+    for (int i = 1; i <= x.n; ++i) t(j, i) = x(i, j);
+  return t;
+}
+
+inline DMat identity(int n) {
+  DMat e(n);
+  for (int i = 1; i <= n; ++i) e(i, i) = 1.0;
+  return e;
+}
+
+// Largest element-wise distance; NaN when either holds a NaN.
+inline double max_diff(const DMat& x, const DMat& y) {
+  double m = 0.0;
+  for (std::size_t k = 0; k < x.v.size(); ++k) {
+    const double d = std::fabs(x.v[k] - y.v[k]);
+    if (!(d <= m)) m = d;
+  }
+  return m;
 }
 
 }  // namespace test
