@@ -87,8 +87,7 @@ void tridiag_householder(rt::RMat a, rt::RVec d_in, rt::RVec e_in) {
           f = a(i, j);
           g = Real(double(e(j)) - double(hh) * f);
           e(j) = g;
-          for (Integer k = 1; k <= j; ++k)
-            a(j, k) = Real(double(a(j, k)) - double(f) * e(k) - double(g) * a(i, k));
+          for (Integer k = 1; k <= j; ++k) a(j, k) = Real(double(a(j, k)) - double(f) * e(k) - double(g) * a(i, k));
         }
       }
     } else {

@@ -72,8 +72,8 @@ rt::Matrix<Real> garch11_moment_matrix(double kappa, double alpha, double beta) 
     for (int j = 0; j < 2; ++j)
       for (int r = 0; r < 2; ++r)
         for (int s = 0; s < 2; ++s)
-          m(2 * i + r + 1, 2 * j + s + 1) = Real(ra[i][j] * rf[r][s] + rf[i][j] * ra[r][s] +
-                                                 rf[i][j] * rf[r][s] + kappa * ra[i][j] * ra[r][s]);
+          m(2 * i + r + 1, 2 * j + s + 1) =
+              Real(ra[i][j] * rf[r][s] + rf[i][j] * ra[r][s] + rf[i][j] * rf[r][s] + kappa * ra[i][j] * ra[r][s]);
   return m;
 }
 
@@ -109,12 +109,23 @@ TEST(EigenGeneral, BalanceAndHessenbergByHand) {
       {__LINE__, 3, 3, 3, {5, 0, 0, 0, -1, 0, 0, 0, 2}, {5, 0, 0, 0, -1, 0, 0, 0, 2}, {5, 0, 0, 0, -1, 0, 0, 0, 2}},
       // Symmetric (left alone by balancing); pivot row 3, exchanged with row
       // 2 and column 3 with column 2, multiplier 0.5 left at (3, 1).
-      {__LINE__, 3, 3, 3, {1, 1, 2, 1, 2, 4, 2, 4, 3}, {1, 1, 2, 1, 2, 4, 2, 4, 3}, {1, 2.5f, 1, 2, 5, 4, 0.5f, 2.5f, 0}},
+      {__LINE__,
+       3,
+       3,
+       3,
+       {1, 1, 2, 1, 2, 4, 2, 4, 3},
+       {1, 1, 2, 1, 2, 4, 2, 4, 3},
+       {1, 2.5f, 1, 2, 5, 4, 0.5f, 2.5f, 0}},
       // Tied pivot candidates: the first (row 2) wins, no exchange.
       {__LINE__, 3, 3, 3, {1, 2, 2, 2, 1, 3, 2, 3, 1}, {1, 2, 2, 2, 1, 3, 2, 3, 1}, {1, 4, 2, 2, 4, 3, 1, 0, -2}},
       // Order 2 of a 3 x 4 matrix: the leading block is balanced, the rest
       // (row 3 and columns 3, 4) copied as it is.
-      {__LINE__, 3, 4, 2, {0, 16, 7, 8, 1, 0, 9, 10, 11, 12, 13, 14}, {0, 4, 7, 8, 4, 0, 9, 10, 11, 12, 13, 14},
+      {__LINE__,
+       3,
+       4,
+       2,
+       {0, 16, 7, 8, 1, 0, 9, 10, 11, 12, 13, 14},
+       {0, 4, 7, 8, 4, 0, 9, 10, 11, 12, 13, 14},
        {0, 4, 7, 8, 4, 0, 9, 10, 11, 12, 13, 14}},
   };
   for (const auto& c : cases) {
@@ -238,8 +249,8 @@ TEST(EigenGeneral, RandomMatricesMatchTheReference) {
 // E[A (x) A] of a GARCH(p,q) (q = size of alpha), built as the fourth-moment
 // condition builds it: each element the four Kronecker terms summed in
 // double and rounded once. Its non-zero elements are returned as well.
-rt::Matrix<Real> garch_moment_matrix(const std::vector<double>& alpha, const std::vector<double>& beta,
-                                     double kappa, std::vector<test::Element>& nonzero) {
+rt::Matrix<Real> garch_moment_matrix(const std::vector<double>& alpha, const std::vector<double>& beta, double kappa,
+                                     std::vector<test::Element>& nonzero) {
   const int q = int(alpha.size()), p = int(beta.size()), m = q + p;
   std::vector<double> ra(std::size_t(m * m), 0.0), rf(std::size_t(m * m), 0.0);
   auto at = [m](std::vector<double>& x, int i, int j) -> double& { return x[std::size_t((i - 1) + (j - 1) * m)]; };
@@ -275,10 +286,9 @@ TEST(EigenGeneral, GarchMomentMatricesMatchThePerronRoot) {
     double kappa;
   };
   const Row rows[] = {
-      {__LINE__, 1, 0, 3},  {__LINE__, 1, 1, 3},  {__LINE__, 2, 1, 3},  {__LINE__, 1, 2, 9},
-      {__LINE__, 3, 0, 3},  {__LINE__, 3, 2, 3},  {__LINE__, 2, 4, 5},  {__LINE__, 6, 0, 3},
-      {__LINE__, 4, 4, 3},  {__LINE__, 7, 5, 3},  {__LINE__, 1, 15, 3}, {__LINE__, 10, 10, 3},
-      {__LINE__, 20, 0, 3},
+      {__LINE__, 1, 0, 3},  {__LINE__, 1, 1, 3},   {__LINE__, 2, 1, 3},  {__LINE__, 1, 2, 9}, {__LINE__, 3, 0, 3},
+      {__LINE__, 3, 2, 3},  {__LINE__, 2, 4, 5},   {__LINE__, 6, 0, 3},  {__LINE__, 4, 4, 3}, {__LINE__, 7, 5, 3},
+      {__LINE__, 1, 15, 3}, {__LINE__, 10, 10, 3}, {__LINE__, 20, 0, 3},
   };
   std::mt19937 gen(99);
   test::WorstCase worst;
@@ -331,6 +341,15 @@ TEST(EigenGeneral, IterationFailureGivesNaN) {
     EXPECT_EQ(units.aux(), test::records({" hqr fails: too many iterations", " hqr fails: too many iterations"}));
     EXPECT_EQ(units.results(), "");
   }
+  // What was found before the failure stays: with the 4 x 4 above on top of
+  // a 5 x 5 Hessenberg matrix and a zero at (5, 4), entry 5 splits off first.
+  test::CapturedUnits units;
+  rt::Matrix<Real> h = square(5, {2, -1, 0, -2, 9, 1, -2, -1, 0, 9, 0, -2, 2, -1, 9, 0, 0, -2, -2, 9, 0, 0, 0, 0, 7});
+  rt::Vector<Complex> ev(5);
+  num::hqr(h, 5, ev);
+  EXPECT_EQ(ev(5), Complex(7, 0));
+  for (int i = 1; i <= 4; ++i) EXPECT_TRUE(std::isnan(ev(i).real()) && std::isnan(ev(i).imag())) << i;
+  EXPECT_EQ(units.aux(), test::records({" hqr fails: too many iterations"}));
 }
 
 // Wrong orders and shapes stop before anything is written.

@@ -166,7 +166,8 @@ TEST(SymEigen, MatrixFunctionIdentities) {
     const test::DMat ad = test::to_double(a), id = test::identity(n), isqd = test::to_double(isq);
     const std::string label = "n " + std::to_string(n);
     inverse.add(test::max_diff(test::product(test::to_double(inv), ad), id), 1e-4, label);
-    root.add(test::max_diff(test::product(test::to_double(sq), test::to_double(sq)), ad), 1e-4 * test::norm1(ad), label);
+    root.add(test::max_diff(test::product(test::to_double(sq), test::to_double(sq)), ad), 1e-4 * test::norm1(ad),
+             label);
     inv_root.add(test::max_diff(test::product(isqd, test::product(ad, isqd)), id), 1e-4, label);
   }
   EXPECT_LE(inverse.worst(), 1.0) << inverse.summary();
