@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <string_view>
 #include <utility>
 
-#include "numerics/errors.hpp"
+#include "numerics/order_checks.hpp"
 #include "runtime/format.hpp"
 
 namespace num {
@@ -14,16 +13,6 @@ namespace num {
 namespace {
 
 constexpr Real kNaN = std::numeric_limits<Real>::quiet_NaN();
-
-// Stops unless 1 <= n <= both extents of a.
-void require_order(rt::CRMat a, Integer n, std::string_view tag) {
-  assert_eq2(n >= 1 && n <= a.rows() && n <= a.cols() ? 1 : 0, 1, tag);
-}
-
-void require_same_shape(rt::CRMat a, rt::CRMat result, std::string_view tag) {
-  assert_eq2(result.rows(), a.rows(), tag);
-  assert_eq2(result.cols(), a.cols(), tag);
-}
 
 void copy_matrix(rt::CRMat from, rt::RMat to) {
   for (Integer j = 1; j <= from.cols(); ++j)
@@ -237,14 +226,14 @@ bool francis_qr(rt::RMat a, Integer n, rt::RVec re, rt::RVec im) {
 
 void balance_matrix(rt::CRMat a, Integer n, rt::RMat result) {
   require_order(a, n, "balance_matrix");
-  require_same_shape(a, result, "balance_matrix");
+  require_shape(result, a.rows(), a.cols(), "balance_matrix");
   copy_matrix(a, result);
   balance_in_place(result, n);
 }
 
 void hessenberg_form(rt::CRMat a, Integer n, rt::RMat result) {
   require_order(a, n, "hessenberg_form");
-  require_same_shape(a, result, "hessenberg_form");
+  require_shape(result, a.rows(), a.cols(), "hessenberg_form");
   copy_matrix(a, result);
   balance_in_place(result, n);
   eliminate_to_hessenberg(result, n);
@@ -261,8 +250,7 @@ void hqr(rt::CRMat h, Integer n, rt::VectorView<rt::Complex> result) {
 }
 
 Real spectral_radius(rt::CRMat a) {
-  const Integer n = assert_eq2(a.rows(), a.cols(), "spectral_radius");
-  assert_eq2(n >= 1 ? 1 : 0, 1, "spectral_radius");
+  const Integer n = require_square(a, "spectral_radius");
   rt::Vector<rt::Complex> ev(n);
   eigenvalues_general(a, ev);
   Real radius = 0.0f;
@@ -275,8 +263,7 @@ Real spectral_radius(rt::CRMat a) {
 }
 
 void eigenvalues_general(rt::CRMat a, rt::VectorView<rt::Complex> result) {
-  const Integer n = assert_eq2(a.rows(), a.cols(), "eigenvalues_general");
-  assert_eq2(n >= 1 ? 1 : 0, 1, "eigenvalues_general");
+  const Integer n = require_square(a, "eigenvalues_general");
   assert_eq2(result.size(), n, "eigenvalues_general");
   rt::Matrix<Real> hess(n, n);
   hessenberg_form(a, n, hess);
