@@ -14,9 +14,6 @@ namespace ident {
 
 namespace {
 
-// The threshold of the significant-lag count: the Real nearest to 1e-5.
-constexpr Real kSignificant = 1e-5f;
-
 Real theta_of(rt::CRVec b, Integer s) {
   if (s == 0) return 1.0f;
   if (s <= b.size()) return -b(s);
@@ -97,10 +94,17 @@ void autocovarma(rt::CRVec a_in, rt::CRVec b_in, Real sigma, rt::RVec gamma_out,
   }
   for (Integer k = 0; k <= L; ++k) gamma(k) = g(k);
 
-  for (Integer k = L; k >= 0; --k)
+  significant_lags(gamma, lagsuf);
+}
+
+void significant_lags(rt::CRVec gamma_in, Integer& lagsuf) {
+  // The threshold is the Real nearest to 1e-5.
+  constexpr Real kSignificant = 1e-5f;
+  rt::CRVec gamma = gamma_in.with_lbound(0);
+  for (Integer k = gamma.size() - 1; k >= 0; --k)
     if (std::fabs(gamma(k)) > kSignificant) {
       lagsuf = k + 1;
-      break;
+      return;
     }
 }
 

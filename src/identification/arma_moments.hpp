@@ -25,6 +25,11 @@ void psiarma(rt::RVec psi, rt::CRVec a, rt::CRVec b);
 // singular-matrix error when the AR polynomial has a root at 1 or -1.
 void autocovarma(rt::CRVec a, rt::CRVec b, Real sigma, rt::RVec gamma, Integer& lagsuf);
 
+// Scans gamma(0..L) (lower bound 0) from lag L down and sets lagsuf to
+// k + 1 at the first lag k with |gamma(k)| > 1e-5; when no lag passes,
+// lagsuf keeps the value it had on entry.
+void significant_lags(rt::CRVec gamma, Integer& lagsuf);
+
 // rho(1..L) receives gamma(k) / gamma(0) for a noise of unit variance, and
 // lagsuf the count of gamma(0..L). When gamma(0) is not positive (a
 // non-stationary AR part) it writes "pb dans autocorarma: gamma(0)=" and the
