@@ -5,7 +5,8 @@
 
 #include "identification/report.hpp"
 #include "models/garch_moments.hpp"
-#include "numerics/roots.hpp"
+#include "models/garch_state.hpp"
+#include "numerics/poly_roots.hpp"
 #include "runtime/failure.hpp"
 #include "runtime/format.hpp"
 #include "runtime/reader.hpp"
@@ -34,13 +35,6 @@ Real ask_real(const std::vector<rt::Item>& question, Real& answer) {
   rt::write_free_items(Unit::console, question);
   rt::read_real(Unit::model, answer);
   return answer;
-}
-
-// The sum of a whole vector, accumulated in double and rounded once.
-Real sum_of(rt::CRVec v) {
-  double s = 0;
-  for (Integer i = 1; i <= v.size(); ++i) s += v(i);
-  return rt::to_real(s);
 }
 
 // The side of the ARMA equation: `lead`, then for each coefficient c(i) the
@@ -194,9 +188,9 @@ void saisiemodele(Real& omega, Real& kappa, Integer& k, Real& sigma) {
     }
   }
 
-  // No stationarity check: a sum of 1 gives an infinite sigma, above 1 a NaN.
-  sigma = rt::to_real(
-      std::sqrt(double(omega) / (1.0 - double(sum_of(m.alpha.view())) - double(sum_of(m.beta.view())))));
+  // The R of the moment routines, so that sigma^2 is their mean of Z(t)^2. No
+  // stationarity check: a sum of 1 gives an infinite sigma, above 1 a NaN.
+  sigma = rt::to_real(std::sqrt(double(omega) / one_minus_sums(m.alpha.view(), m.beta.view())));
   write_summary(omega, kappa, sigma);
 }
 

@@ -57,8 +57,9 @@ void reset_model_arrays();
 // P >= 0, beta(j) >= 0 in the order of the questions (a NaN passes every
 // check); allocates `a`, `b`, `alpha`, `beta` in this order, each right after
 // its order has passed its check; sets sigma = sqrt(omega / (1 - sum alpha -
-// sum beta)) (the two sums rounded to Reals, the rest in double precision;
-// infinite or NaN when the sum reaches 1); writes the summary of the model
+// sum beta)) with the R of the moment routines (`one_minus_sums`), the rest
+// in double precision (infinite or NaN when the sum reaches 1 or more);
+// writes the summary of the model
 // on the results file, roots of the two polynomials included.
 //
 // The four arguments are outputs only; they are set to 0 / NaN on entry, so

@@ -121,8 +121,9 @@ TEST_F(Dialogue, ElevenGarchTermsContinueAtTheRepeatedGroup) {
   EXPECT_EQ(results(), summary_head("           X(t)", "          =Z(t)", "1.00000") + garch_head("3.00000") +
                            records({"          h(t)=+0.450" + alpha_terms, "+0.010Z^2(t-*)",
                                     "               " + beta_terms, "+0.040 h(t-*)"}));
-  // sigma = sqrt(omega / (1 - sum alpha - sum beta)), each sum rounded to a Real.
-  const double sum_alpha = rt::to_real(11 * double(0.01f)), sum_beta = rt::to_real(11 * double(0.04f));
+  // sigma = sqrt(omega / (1 - sum alpha - sum beta)), the sum of alpha
+  // rounded to a Real, that of beta kept in double.
+  const double sum_alpha = rt::to_real(11 * double(0.01f)), sum_beta = 11 * double(0.04f);
   EXPECT_EQ(sigma, rt::to_real(std::sqrt(double(0.45f) / (1.0 - sum_alpha - sum_beta))));
 }
 
