@@ -1,7 +1,6 @@
 #include "models/model_entry.hpp"
 
 #include <cmath>
-#include <numeric>
 
 #include "identification/report.hpp"
 #include "models/garch_moments.hpp"
@@ -37,29 +36,26 @@ Real ask_real(const std::vector<rt::Item>& question, Real& answer) {
   return answer;
 }
 
-// The side of the ARMA equation: `lead`, then for each coefficient c(i) the
-// term -c(i) `name` "-" i ")".
+// Appends the terms sign * c(i), `name`, "-", i, ")" for i = 1..size(c).
+void append_terms(std::vector<rt::Item>& items, float sign, rt::CRVec c, const char* name) {
+  for (Integer i = 1; i <= c.size(); ++i) {
+    for (rt::Item& item : rt::make_items(Real(double(sign) * c(i)), name, "-", i, ")")) items.push_back(std::move(item));
+  }
+}
+
+// The side of the ARMA equation: `lead`, then the terms -c(i) `name`(t-i).
 void write_arma_side(const char* lead, const char* name, rt::CRVec c) {
   std::vector<rt::Item> items{rt::make_item(lead)};
-  for (Integer i = 1; i <= c.size(); ++i) {
-    auto term = rt::make_items(Real(-c(i)), name, "-", i, ")");
-    items.insert(items.end(), term.begin(), term.end());
-  }
+  append_terms(items, -1.0f, c, name);
   rt::write_fixed(Unit::results, "(10x,a5,10(sp,f6.3,a4,a1,ss,i1,a1)) ", items);
 }
 
 void write_garch_equation(Real omega, rt::CRVec alpha, rt::CRVec beta) {
   std::vector<rt::Item> items = rt::make_items("h(t)=", omega);
-  for (Integer i = 1; i <= alpha.size(); ++i) {
-    auto term = rt::make_items(alpha(i), "Z^2(t", "-", i, ")");
-    items.insert(items.end(), term.begin(), term.end());
-  }
+  append_terms(items, 1.0f, alpha, "Z^2(t");
   rt::write_fixed(Unit::results, "(10x,a5,sp,f6.3,10(sp,f6.3,a5,a1,ss,i1,a1)) ", items);
   items.clear();
-  for (Integer j = 1; j <= beta.size(); ++j) {
-    auto term = rt::make_items(beta(j), " h(t", "-", j, ")");
-    items.insert(items.end(), term.begin(), term.end());
-  }
+  append_terms(items, 1.0f, beta, " h(t");
   rt::write_fixed(Unit::results, "(15x,10(sp,f6.3,a4,a1,ss,i1,a1))", items);
 }
 
