@@ -71,12 +71,20 @@ void write_interval_block(const IntervalBlock& block, rt::CRVec estimate, rt::CR
   empty_line();
   rt::write_free(rt::Unit::results, block.column_header);
   rt::write_free(rt::Unit::results, "    ");
+  write_interval_rows(estimate, cov, n);
+}
+
+Interval interval95(Real e, Real c, Integer n) {
   const Real z = 1.96f;
+  const double half = double(z) * std::sqrt(double(c) / double(n));
+  return {rt::to_real(double(e) - half), rt::to_real(double(e) + half)};
+}
+
+void write_interval_rows(rt::CRVec estimate, rt::CRMat cov, Integer n) {
   for (Integer h = 1; h <= estimate.size(); ++h) {
-    double half = double(z) * std::sqrt(double(cov(h, h)) / double(n));
-    Real e = estimate(h);
-    rt::write_fixed(rt::Unit::results, "(1x,i2,15x,f7.3,15x,f7.3,15x,f7.3)",
-                    {h, rt::to_real(double(e) - half), e, rt::to_real(double(e) + half)});
+    const Real e = estimate(h);
+    const Interval i = interval95(e, cov(h, h), n);
+    rt::write_fixed(rt::Unit::results, "(1x,i2,15x,f7.3,15x,f7.3,15x,f7.3)", {h, i.lower, e, i.upper});
   }
 }
 

@@ -25,10 +25,23 @@ struct IntervalBlock {
   std::string column_header;
 };
 
+// The 95% interval of an estimate e whose scaled variance (a diagonal element
+// of the covariance of sqrt(n) times the estimates) is c: e -/+ 1.96
+// sqrt(c / n), with 1.96 the Real nearest to it, the quotient, the root and
+// the sums in double precision, each bound rounded to a Real.
+struct Interval {
+  rt::Real lower;
+  rt::Real upper;
+};
+Interval interval95(rt::Real e, rt::Real c, Integer n);
+
+// For h = 1..K one record "(1x,i2,15x,f7.3,15x,f7.3,15x,f7.3)" with h, the
+// lower bound, estimate(h) and the upper bound, C(h,h) of `cov` giving the
+// interval of `interval95`.
+void write_interval_rows(rt::CRVec estimate, rt::CRMat cov, Integer n);
+
 // Two empty lines; the rule; the heading lines; the rule; two empty lines;
-// the column header; a record of four blanks; then for h = 1..K the row
-// "(1x,i2,15x,f7.3,15x,f7.3,15x,f7.3)" with h, the lower bound, estimate(h)
-// and the upper bound, the half-width being 1.96 sqrt(cov(h,h) / n).
+// the column header; a record of four blanks; then the interval rows.
 void write_interval_block(const IntervalBlock& block, rt::CRVec estimate, rt::CRMat cov, Integer n);
 
 // Two empty lines; R99; the heading line; R99; one empty line.

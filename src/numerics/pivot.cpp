@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "numerics/outer_ops.hpp"
+
 namespace num {
 
 // Exchanges element by element over the common length; every caller passes
@@ -30,13 +32,12 @@ Integer max_index_r(rt::CRVec v) {
 }
 
 void outer_product_r(rt::CRVec u, rt::CRVec v, rt::RMat result) {
-  for (Integer j = 1; j <= v.size(); ++j)
-    for (Integer i = 1; i <= u.size(); ++i) result(i, j) = rt::Real(double(u(i)) * v(j));
+  detail::outer<rt::Real>(u, v, result, [](double x, double y) { return x * y; });
 }
 
+// Logicals are Integers: the AND of the stored words, in the Integer form.
 void outer_and(rt::CLVec u, rt::CLVec v, rt::LMat result) {
-  for (Integer j = 1; j <= v.size(); ++j)
-    for (Integer i = 1; i <= u.size(); ++i) result(i, j) = u(i) & v(j);
+  detail::outer<rt::Logical>(u, v, result, [](auto x, auto y) { return x & y; });
 }
 
 }  // namespace num

@@ -49,6 +49,7 @@ inline constexpr const char* kFileNotFound = "The system cannot find the file sp
 inline constexpr const char* kIllegalCharacter = "Illegal character in numeric input";
 inline constexpr const char* kPastEndOfFile = "Attempt to read past end of file";
 inline constexpr const char* kNoMemory = "Insufficient memory to allocate array";
+inline constexpr const char* kAlreadyAllocated = "An allocatable array has already been allocated";
 
 // Throws the memory failure.
 [[noreturn]] void memory_failure();

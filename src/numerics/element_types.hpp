@@ -1,0 +1,83 @@
+// Element types of the generic array utilities, their view aliases, and the
+// arithmetic on them, carried out one level wider than storage.
+//
+// Every expression on Reals is evaluated in double precision and rounded to a
+// Real only when stored; Complex values likewise in double-precision complex
+// arithmetic. `Wide<T>` is the type an expression on T is evaluated in and
+// `narrow<T>` the rounding on the store. Integers are carried in 64 bits and
+// narrowed modulo 2^32, so an Integer result that overflows wraps around in
+// two's complement (the defined form of plain 4-byte arithmetic) instead of
+// being undefined.
+//
+// Complex products are formed as (p + iq)(r + is) = (pr - qs) + i(ps + qr),
+// with no special treatment of infinities, so that the order of operations,
+// and hence every rounding, is the stated one.
+#pragma once
+
+#include <complex>
+#include <cstdint>
+
+#include "runtime/array.hpp"
+
+namespace num {
+
+using rt::Complex;
+using rt::Integer;
+using rt::Logical;
+using rt::Real;
+
+// Double-precision complex values (the z element type).
+using DComplex = std::complex<double>;
+
+using DVec = rt::VectorView<double>;
+using CDVec = rt::VectorView<const double>;
+using DMat = rt::MatrixView<double>;
+using CDMat = rt::MatrixView<const double>;
+using CVec = rt::VectorView<Complex>;
+using CCVec = rt::VectorView<const Complex>;
+using CMat = rt::MatrixView<Complex>;
+using ZVec = rt::VectorView<DComplex>;
+using ZMat = rt::MatrixView<DComplex>;
+using CLMat = rt::MatrixView<const Logical>;
+
+namespace detail {
+
+template <class T>
+struct WideOf {
+  using type = T;
+};
+template <>
+struct WideOf<float> {
+  using type = double;
+};
+template <>
+struct WideOf<std::int32_t> {
+  using type = std::int64_t;
+};
+template <>
+struct WideOf<std::complex<float>> {
+  using type = DComplex;
+};
+template <class T>
+using Wide = typename WideOf<T>::type;
+
+template <class T>
+Wide<T> widen(T x) {
+  return Wide<T>(x);
+}
+
+template <class T, class W>
+T narrow(W w) {
+  return static_cast<T>(w);
+}
+
+template <class W>
+W mul(W a, W b) {
+  return a * b;
+}
+inline DComplex mul(DComplex a, DComplex b) {
+  return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
+}  // namespace detail
+}  // namespace num

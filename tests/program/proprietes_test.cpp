@@ -1,0 +1,94 @@
+// The model library's example caller, run as a program in a scratch
+// directory: on its shipped answers, on answers that end too early, and on a
+// refused answer.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "models/proprietes_expected.hpp"
+#include "program_support.hpp"
+#include "support/support.hpp"
+
+namespace {
+
+std::string example_path() {
+  const std::string p = test::program_path();
+  return p.substr(0, p.rfind('/') + 1) + "proprietes";
+}
+
+std::string shipped_answers() {
+  std::ifstream in(LVQ_EXAMPLES_DIR "/proprietes_answers.txt", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct ExampleRun {
+  test::RunResult run;
+  std::string results;
+};
+
+ExampleRun run_example(const std::string& answers) {
+  test::ScratchDir dir;
+  dir.write("proprietes.res", "an earlier printout\r\n");
+  ExampleRun r;
+  r.run = test::run_in(example_path(), dir.path(), answers);
+  r.results = dir.read("proprietes.res");
+  return r;
+}
+
+TEST(Proprietes, ShippedAnswers) {
+  const std::string answers = shipped_answers();
+  ASSERT_FALSE(answers.empty());
+  const ExampleRun r = run_example(answers);
+  EXPECT_EQ(r.run.status, 0);
+  EXPECT_EQ(r.run.err, " STOP  \n");
+  EXPECT_EQ(r.run.out, test::latin1(test::records(
+                           {" Modele ARMA(p,q)", " X(t)-a(1)X(t-1)-....-a(p)X(t-1)=Z(t)-b(1)-.......-b(q)Z(t-q)",
+                            " p=?", " a(  1 )=?", " q=?", " b(  1 )=?", " nombre d'autocorrélations a calculer ?",
+                            " Modele GARCH(P,Q)", " Z(t)=h(t)^{1/2}e(t), e(t) bb iid centre reduit symetrique",
+                            " h(t)=omega+alpha(1)*Z(t-1)^2+...+alpha(Q)*Z(t-Q)^2+beta(1)*h(t-1)+...+beta(P)*h(t-P)",
+                            " Ee(t)^4=?", " omega=?", " Q=", " alpha(  1 )=?", " P=", " beta(  1 )=?",
+                            " taille n de la realisation ?", " lagmax ?"})));
+  EXPECT_EQ(r.results, test::latin1(test::kShippedSummary + test::kShippedProperties));
+  // The file ends with the last interval records: those of the partial
+  // autocorrelations, lower bounds, estimates, upper bounds.
+  const auto lines = test::report_lines(r.results);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3],
+            "     0.140,   -0.006,   -0.050,   -0.063,   -0.067,   -0.067,   -0.067,   -0.067,   -0.066,   -0.066,"
+            "   -0.065,   -0.065,");
+  EXPECT_EQ(lines[lines.size() - 2],
+            "     0.215,    0.064,    0.019,    0.006,    0.002,    0.001,    0.000,    0.000,    0.000,    0.000,"
+            "    0.000,    0.000,");
+  EXPECT_EQ(lines[lines.size() - 1],
+            "     0.290,    0.135,    0.089,    0.075,    0.070,    0.068,    0.067,    0.067,    0.066,    0.066,"
+            "    0.065,    0.065,");
+}
+
+TEST(Proprietes, EndingsOfTheDialogue) {
+  const std::string kPastEnd = "? Run-Time Error:\n? Attempt to read past end of file\n? READ(UNIT=7,...\n";
+  struct Row {
+    int line;
+    std::string answers;
+    int status;
+    std::string err;
+    std::string results_tail;
+  } rows[] = {
+      {__LINE__, "", 255, kPastEnd, ""},
+      {__LINE__, "1\n0.5\n1\n0.3\n12\n3\n0.1\n1\n0.1\n1\n0.8\n1000\n", 255, kPastEnd, " +0.800 h(t-1)\r\n"},
+      {__LINE__, "1\nun\n", 255, "? Run-Time Error:\n? Illegal character in numeric input\n? READ(UNIT=7,...\n", ""},
+      {__LINE__, "-1\n", 0, " STOP  \n", " p doit etre positif ou nul\r\n"},
+      {__LINE__, "0\n0\n3\n3\n0.1\n1\n0.1\n1\n0.8\n0\n30\n", 0, " STOP  \n", " n doit etre >= 0\r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    const ExampleRun r = run_example(row.answers);
+    EXPECT_EQ(r.run.status, row.status);
+    EXPECT_EQ(r.run.err, row.err);
+    EXPECT_TRUE(r.results.ends_with(row.results_tail)) << r.results;
+    EXPECT_EQ(r.results.find("an earlier printout"), std::string::npos);
+  }
+}
+
+}  // namespace
