@@ -146,19 +146,34 @@ void ordrevar(rt::CRMat x, Integer& order, Integer rmax, Integer critere) {
 
 namespace detail {
 
+Integer largest_candidate_order(Integer n, Integer d) {
+  // k (d - 1) <= n - d - 1: the moment matrix of order k can have full rank;
+  // k (d + 1) <= n - 1: each equation has more observations than coefficients.
+  if (n - d - 1 < 0) return 0;
+  Integer bound = (n - 1) / (d + 1);
+  if (d > 1) bound = std::min(bound, (n - d - 1) / (d - 1));
+  return bound;
+}
+
 VarFit fit_chosen_order(rt::CRMat x, Integer rmax, Integer critere) {
-  const Integer n = x.rows(), d = x.cols(), top = std::max(rmax, 0);
+  const Integer n = x.rows(), d = x.cols();
+  const Integer top = std::min(std::max(rmax, 0), largest_candidate_order(n, d));
   const Covariances cov = covariances(x, top);
   VarFit fit;
   fit.s = cov.c[0];
-  Real best = Real(std::log(double(num::det(cov.c[0]))));
+  // The log-determinant is taken in double precision from the LU factor:
+  // a Real determinant of a large matrix of small or large covariances leaves
+  // the Real range, and then the choice would hang on the units of x.
+  Real best = Real(num::log_det(cov.c[0]).value());
   // c d^2 / n with c = ln n (BIC) or 2 (AIC), times the order below.
   const double weight = critere == 2 ? std::log(double(n)) * double(d * d) : double(d * d) * 2.0;
   Recursion rec(cov, top);
   for (Integer k = 1; k <= top; ++k) {
     rec.step(k);
-    const Real crit = Real(std::log(double(num::det(rec.s()))) + (weight * k) / n);
-    if (crit < best) {
+    const Real crit = Real(num::log_det(rec.s()).value() + (weight * k) / n);
+    // A criterion that is not finite (a determinant that is zero, negative or
+    // not a number) never wins, and any finite one beats it.
+    if (std::isfinite(crit) && (crit < best || !std::isfinite(best))) {
       best = crit;
       fit.order = k;
       fit.a = Mat(k, d * d);

@@ -181,6 +181,27 @@ TEST(Ordrevar, CriterionChoosesTheOrder) {
   }
 }
 
+// The largest order whose fit can be regular: k (d-1) <= n-d-1 (the moment
+// matrix can have full rank) and k (d+1) <= n-1 (more observations than
+// coefficients per equation), each at its edge.
+TEST(Ordrevar, LargestCandidateOrder) {
+  struct Row {
+    int line;
+    Integer n, d, bound;
+  };
+  const Row rows[] = {
+      {__LINE__, 96, 11, 7},   {__LINE__, 97, 11, 8},    // second condition
+      {__LINE__, 101, 21, 3},  {__LINE__, 102, 21, 4},   // first condition
+      {__LINE__, 106, 9, 10},  {__LINE__, 111, 9, 11},   // n = 114, K = 8 and past it
+      {__LINE__, 1, 1, 0},     {__LINE__, 2, 1, 0},      {__LINE__, 3, 1, 1},
+      {__LINE__, 3, 2, 0},     {__LINE__, 4, 2, 1},      {__LINE__, 0, 3, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    EXPECT_EQ(ident::detail::largest_candidate_order(row.n, row.d), row.bound);
+  }
+}
+
 TEST(Ordrevar, ConstantComponentStopsOnTheFirstDeterminant) {
   const Mat x = matrix(3, 2, {1, 5, 2, 5, 4, 5});
   for (Integer rmax : {0, 2}) {
