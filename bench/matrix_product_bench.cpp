@@ -34,7 +34,8 @@ void matmul(benchmark::State& state) {
     num::matmul(x, y, out, width);
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["steps/s"] = benchmark::Counter(double(d) * d * d * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["steps/s"] =
+      benchmark::Counter(double(d) * d * d * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 }  // namespace

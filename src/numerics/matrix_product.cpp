@@ -6,10 +6,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <vector>
 
 #include "numerics/errors.hpp"
-
 #include "numerics/vector_lanes.hpp"
 
 namespace num {

@@ -13,8 +13,9 @@
 // The product runs on the widest vector unit of the processor: several rows
 // of a column advance together, each lane by its own step in the order above,
 // with no fused multiply-add, so every width gives the bits of the plain loop
-// (the `scalar` width), NaN payloads aside: which of two NaNs a sum keeps is
-// the processor's choice in either form.
+// (the `scalar` width), NaN payloads aside: when two different NaNs meet in
+// a sum, which one it keeps follows the operand order the compiler chose, in
+// the plain loop as in the kernels.
 #pragma once
 
 #include "numerics/kernel_width.hpp"

@@ -65,13 +65,13 @@ void reference(rt::CRMat x, rt::CRMat y, Placed& out) {
     for (Integer i = 0; i < x.rows(); ++i) {
       Real o = 0.0f;
       for (Integer k = 0; k < x.cols(); ++k)
-        o = Real(double(o) + double(x(x.row_lbound() + i, x.col_lbound() + k)) * y(y.row_lbound() + k, y.col_lbound() + j));
+        o = Real(double(o) +
+                 double(x(x.row_lbound() + i, x.col_lbound() + k)) * y(y.row_lbound() + k, y.col_lbound() + j));
       out.at(i, j) = o;
     }
 }
 
 std::uint32_t bits(Real r) { return std::bit_cast<std::uint32_t>(r); }
-
 
 TEST(Matmul, EveryKernelWidthGivesThePlainBits) {
   struct Row {
