@@ -10,9 +10,9 @@
 //
 // Kernel widths (numerics/kernel_width.hpp): `scalar` runs anywhere; `sse2`,
 // `avx2` and `avx512` use the x86-64 vector units of that name and are chosen
-// at run time when the processor has them. The vector kernels replace the division of each term by
-// n with an exact two-term reciprocal product, valid for n < 2^24; beyond
-// that the scalar kernel serves.
+// at run time when the processor has them. The vector kernels replace the
+// division of each term by n with an exact two-term reciprocal product, valid
+// for n < 2^24; beyond that the scalar kernel serves.
 #pragma once
 
 #include <span>
@@ -29,7 +29,7 @@ using rt::Real;
 using num::available_kernel_widths;
 using num::best_kernel_width;
 using num::kernel_width_name;
-using num::KernelWidth;
+using num::KernelWidth;  // the widths and their dispatch, shared with the matrix product
 
 // Column means m(1..d) of the n x d matrix x: for each column the running sum
 // over the rows in increasing order, rounded to a Real after each addition,
