@@ -23,10 +23,7 @@
 #include <cstdint>
 #include <utility>
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define LVQ_X86_KERNELS 1
-#include <immintrin.h>
-#endif
+#include "numerics/vector_lanes.hpp"
 
 namespace ident::detail {
 
@@ -99,21 +96,10 @@ class Accumulators {
 
 // Portable kernel: one lane, the term divided by n.
 namespace scalar_kernels {
-struct V {
-  using D = double;
-  using F = float;
+struct V : num::lanes::Scalar {
   using FF = float;
-  static constexpr int kLanes = 1, kWide = 1;
+  static constexpr int kWide = 1;
   static constexpr int kTileRows = 2, kTileCols = 4, kOuterRows = 2, kOuterCols = 4;
-  static D splat_d(double x) { return x; }
-  static F load_f(const float* p) { return *p; }
-  static void store_f(float* p, F x) { *p = x; }
-  static F d_to_f(D x) { return Real(x); }
-  static F splat_f(float x) { return x; }
-  static F mul_f(F a, F b) { return Real(double(a) * b); }
-  static D f_to_d(F a) { return a; }
-  static D mul_d(D a, D b) { return a * b; }
-  static D add_d(D a, D b) { return a + b; }
   static D div_d(D a, D b) { return a / b; }
   static D term(D p, D r1, D r2) { return p * r1 + p * r2; }
   static void store_d(double* q, D x) { *q = x; }
@@ -130,21 +116,10 @@ struct V {
 
 // SSE2 (every x86-64 processor): two doubles per vector.
 namespace sse2_kernels {
-struct V {
-  using D = __m128d;
-  using F = __m128;
+struct V : num::lanes::Sse2 {
   using FF = __m128;
-  static constexpr int kLanes = 2, kWide = 4;
+  static constexpr int kWide = 4;
   static constexpr int kTileRows = 3, kTileCols = 3, kOuterRows = 4, kOuterCols = 2;
-  static D splat_d(double x) { return _mm_set1_pd(x); }
-  static F load_f(const float* p) { return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
-  static void store_f(float* p, F x) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(x)); }
-  static F d_to_f(D x) { return _mm_cvtpd_ps(x); }
-  static F splat_f(float x) { return _mm_set1_ps(x); }
-  static F mul_f(F a, F b) { return _mm_mul_ps(a, b); }
-  static D f_to_d(F a) { return _mm_cvtps_pd(a); }
-  static D mul_d(D a, D b) { return _mm_mul_pd(a, b); }
-  static D add_d(D a, D b) { return _mm_add_pd(a, b); }
   static D div_d(D a, D b) { return _mm_div_pd(a, b); }
   static D term(D p, D r1, D r2) { return _mm_add_pd(_mm_mul_pd(p, r1), _mm_mul_pd(p, r2)); }
   static void store_d(double* q, D x) { _mm_storeu_pd(q, x); }
@@ -161,21 +136,10 @@ struct V {
 #pragma GCC target("avx2,fma")
 // AVX2: four doubles per vector.
 namespace avx2_kernels {
-struct V {
-  using D = __m256d;
-  using F = __m128;
+struct V : num::lanes::Avx2 {
   using FF = __m256;
-  static constexpr int kLanes = 4, kWide = 8;
+  static constexpr int kWide = 8;
   static constexpr int kTileRows = 3, kTileCols = 3, kOuterRows = 4, kOuterCols = 2;
-  static D splat_d(double x) { return _mm256_set1_pd(x); }
-  static F load_f(const float* p) { return _mm_loadu_ps(p); }
-  static void store_f(float* p, F x) { _mm_storeu_ps(p, x); }
-  static F d_to_f(D x) { return _mm256_cvtpd_ps(x); }
-  static F splat_f(float x) { return _mm_set1_ps(x); }
-  static F mul_f(F a, F b) { return _mm_mul_ps(a, b); }
-  static D f_to_d(F a) { return _mm256_cvtps_pd(a); }
-  static D mul_d(D a, D b) { return _mm256_mul_pd(a, b); }
-  static D add_d(D a, D b) { return _mm256_add_pd(a, b); }
   static D div_d(D a, D b) { return _mm256_div_pd(a, b); }
   // p r1 is exact, so fusing its multiply with the addition rounds the same.
   static D term(D p, D r1, D r2) { return _mm256_fmadd_pd(p, r1, _mm256_mul_pd(p, r2)); }
@@ -192,27 +156,12 @@ struct V {
 
 #pragma GCC push_options
 #pragma GCC target("avx512f")
-// AVX-512: eight doubles per vector. The conversions go through their
-// zero-masking forms with every lane selected (the same instruction): the
-// plain forms pass an undefined vector that GCC 12 warns about.
+// AVX-512: eight doubles per vector.
 namespace avx512_kernels {
-struct V {
-  static __m512d widen(__m256 a) { return _mm512_maskz_cvtps_pd(__mmask8(0xFF), a); }
-  static __m256 narrow(__m512d a) { return _mm512_maskz_cvtpd_ps(__mmask8(0xFF), a); }
-  using D = __m512d;
-  using F = __m256;
+struct V : num::lanes::Avx512 {
   using FF = __m512;
-  static constexpr int kLanes = 8, kWide = 16;
+  static constexpr int kWide = 16;
   static constexpr int kTileRows = 4, kTileCols = 4, kOuterRows = 4, kOuterCols = 2;
-  static D splat_d(double x) { return _mm512_set1_pd(x); }
-  static F load_f(const float* p) { return _mm256_loadu_ps(p); }
-  static void store_f(float* p, F x) { _mm256_storeu_ps(p, x); }
-  static F d_to_f(D x) { return narrow(x); }
-  static F splat_f(float x) { return _mm256_set1_ps(x); }
-  static F mul_f(F a, F b) { return _mm256_mul_ps(a, b); }
-  static D f_to_d(F a) { return widen(a); }
-  static D mul_d(D a, D b) { return _mm512_mul_pd(a, b); }
-  static D add_d(D a, D b) { return _mm512_add_pd(a, b); }
   static D div_d(D a, D b) { return _mm512_div_pd(a, b); }
   // p r1 is exact, so fusing its multiply with the addition rounds the same.
   static D term(D p, D r1, D r2) { return _mm512_fmadd_pd(p, r1, _mm512_mul_pd(p, r2)); }
@@ -229,50 +178,7 @@ struct V {
 
 #endif  // LVQ_X86_KERNELS
 
-bool supported(KernelWidth w) {
-  switch (w) {
-    case KernelWidth::scalar:
-      return true;
-#ifdef LVQ_X86_KERNELS
-    case KernelWidth::sse2:
-      return true;
-    case KernelWidth::avx2:
-      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    case KernelWidth::avx512:
-      return __builtin_cpu_supports("avx512f");
-#endif
-    default:
-      return false;
-  }
-}
-
 }  // namespace
-
-std::vector<KernelWidth> available_kernel_widths() {
-  std::vector<KernelWidth> out;
-  for (KernelWidth w : {KernelWidth::scalar, KernelWidth::sse2, KernelWidth::avx2, KernelWidth::avx512})
-    if (supported(w)) out.push_back(w);
-  return out;
-}
-
-KernelWidth best_kernel_width() {
-  static const KernelWidth best = available_kernel_widths().back();
-  return best;
-}
-
-const char* kernel_width_name(KernelWidth w) {
-  switch (w) {
-    case KernelWidth::scalar:
-      return "scalar";
-    case KernelWidth::sse2:
-      return "sse2";
-    case KernelWidth::avx2:
-      return "avx2";
-    case KernelWidth::avx512:
-      return "avx512";
-  }
-  return "?";
-}
 
 // 1/n cut to 29 significant bits (r1) and the rest r2 = 1/n - r1 rounded to
 // double. P r1 is exact (24 + 29 bits); the computed P r1 + P r2 differs from
@@ -310,7 +216,7 @@ void lagged_covariances(rt::CRMat x, Integer lo, Integer hi, std::span<const rt:
   rt::Vector<Real> m(x.cols());
   column_means(x, m);
   const BlockSource src(x, m.data());
-  if (x.rows() >= kReciprocalLimit || !supported(w)) w = KernelWidth::scalar;
+  if (x.rows() >= kReciprocalLimit || !num::kernel_width_supported(w)) w = KernelWidth::scalar;
   switch (w) {
 #ifdef LVQ_X86_KERNELS
     case KernelWidth::sse2:
@@ -332,7 +238,7 @@ void reciprocal_terms(std::span<const Real> p, Integer n, std::span<double> q, K
   std::vector<float> in(p.begin(), p.end());
   in.resize(count, 0.0f);
   std::vector<double> out(count);
-  if (!supported(w)) w = KernelWidth::scalar;
+  if (!num::kernel_width_supported(w)) w = KernelWidth::scalar;
   switch (w) {
 #ifdef LVQ_X86_KERNELS
     case KernelWidth::sse2:
@@ -355,7 +261,7 @@ void outer_product_sum(rt::CRMat x, rt::RMat g) { outer_product_sum(x, g, best_k
 
 void outer_product_sum(rt::CRMat x, rt::RMat g, KernelWidth w) {
   const BlockSource src(x, nullptr);
-  if (!supported(w)) w = KernelWidth::scalar;
+  if (!num::kernel_width_supported(w)) w = KernelWidth::scalar;
   switch (w) {
 #ifdef LVQ_X86_KERNELS
     case KernelWidth::sse2:

@@ -8,16 +8,17 @@
 // (rows taken in blocks for all lags at once, columns in vector registers).
 // The results are therefore the same bits whichever kernel width runs.
 //
-// Kernel widths: `scalar` runs anywhere; `sse2`, `avx2` and `avx512` use the
-// x86-64 vector units of that name and are chosen at run time when the
-// processor has them. The vector kernels replace the division of each term by
-// n with an exact two-term reciprocal product, valid for n < 2^24; beyond
-// that the scalar kernel serves.
+// Kernel widths (numerics/kernel_width.hpp): `scalar` runs anywhere; `sse2`,
+// `avx2` and `avx512` use the x86-64 vector units of that name and are chosen
+// at run time when the processor has them. The vector kernels replace the
+// division of each term by n with an exact two-term reciprocal product, valid
+// for n < 2^24; beyond that the scalar kernel serves.
 #pragma once
 
 #include <span>
 #include <vector>
 
+#include "numerics/kernel_width.hpp"
 #include "runtime/array.hpp"
 
 namespace ident::detail {
@@ -25,13 +26,10 @@ namespace ident::detail {
 using rt::Integer;
 using rt::Real;
 
-enum class KernelWidth { scalar, sse2, avx2, avx512 };
-
-// The widths this processor can run, narrowest first (`scalar` always).
-std::vector<KernelWidth> available_kernel_widths();
-// The widest of them: what the routines below use unless told otherwise.
-KernelWidth best_kernel_width();
-const char* kernel_width_name(KernelWidth w);
+using num::available_kernel_widths;
+using num::best_kernel_width;
+using num::kernel_width_name;
+using num::KernelWidth;  // the widths and their dispatch, shared with the matrix product
 
 // Column means m(1..d) of the n x d matrix x: for each column the running sum
 // over the rows in increasing order, rounded to a Real after each addition,

@@ -15,7 +15,7 @@ using rt::Real;
 // the delta method from the long-run covariance of the lagged products
 // x(t) x(t+h), h = 0..K, t = 1..n-K, given by a vector autoregression of
 // order p in 0..max(rmax, 0) chosen by BIC (critere = 2) or AIC (any other
-// value). K is the size of rho; covrho must be K x K (not checked). x is used
+// value) among the orders whose fit can be regular (see ordrevar). K is the size of rho; covrho must be K x K (not checked). x is used
 // as it is: it is neither centred nor scaled.
 // Writes "rmax trop petit" on the console when rmax is negative and goes on
 // with p = 0. A series of at most K+1 values, or one whose lagged products are

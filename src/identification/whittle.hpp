@@ -41,9 +41,15 @@ void autocovmv(rt::RMat g, rt::CRMat x, Integer h);
 // they are not checked. p = 0 gives s = C[0] and inverts nothing.
 void whittle(rt::CRMat x, rt::RMat a, rt::RMat s);
 
-// order = the order in 0..max(rmax, 0) minimising ln det S[k] + c d^2 k / n
-// along the recursion, c = ln n for critere = 2 (BIC) and 2 otherwise (AIC);
-// ties keep the lower order, a criterion that is not a number never wins.
+// order = the order k minimising ln det S[k] + c d^2 k / n along the
+// recursion, c = ln n for critere = 2 (BIC) and 2 otherwise (AIC), ln det
+// taken in double precision from the LU factor (log_det) and the sum rounded
+// to a Real. The candidates are 0 and the k in 1..max(rmax, 0) with
+// k (d-1) <= n-d-1 and k (d+1) <= n-1 (largest_candidate_order): beyond, the
+// fit is singular or has more coefficients than observations per equation,
+// and the recursion is not carried there. Ties keep the lower order; a
+// criterion that is not finite never wins (order 0 stays when no criterion is
+// finite).
 void ordrevar(rt::CRMat x, Integer& order, Integer rmax, Integer critere);
 
 // t ((0..p) x d*d, lag by row, rows numbered from 0) = the raw lagged products
@@ -52,6 +58,10 @@ void ordrevar(rt::CRMat x, Integer& order, Integer rmax, Integer critere);
 void tabautocovmv(rt::RMat t, rt::CRMat x, Integer p);
 
 namespace detail {
+
+// The largest order k that ordrevar considers for n rows and d columns:
+// k (d-1) <= n-d-1 and k (d+1) <= n-1; 0 when no k >= 1 qualifies.
+Integer largest_candidate_order(Integer n, Integer d);
 
 // The order that ordrevar chooses and the fit that whittle gives at that
 // order, from one computation of the cross-covariances and one run of the

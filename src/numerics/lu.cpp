@@ -37,9 +37,9 @@ Real diagonal_product(rt::CRMat lu, Real d) {
   return d;
 }
 
-}  // namespace
-
-void ludcmp(rt::RMat a, rt::IVec indx, Real& d) {
+// ludcmp, counting in `zero_pivots` (when given) the pivots that were exactly
+// zero and replaced by kTiny.
+void decompose(rt::RMat a, rt::IVec indx, Real& d, Integer* zero_pivots) {
   const Integer n = assert_eq3(a.rows(), a.cols(), indx.size(), "ludcmp");
   d = 1.0f;
 
@@ -73,7 +73,10 @@ void ludcmp(rt::RMat a, rt::IVec indx, Real& d) {
       vv(p) = vv(j);
     }
     indx(j) = p;
-    if (a(j, j) == 0.0f) a(j, j) = kTiny;
+    if (a(j, j) == 0.0f) {
+      a(j, j) = kTiny;
+      if (zero_pivots != nullptr) ++*zero_pivots;
+    }
     const Real pivot = a(j, j);
     for (Integer i = j + 1; i <= n; ++i) a(i, j) = Real(double(a(i, j)) / pivot);
     // Rank-one update of the trailing block: each product is rounded to a
@@ -85,6 +88,10 @@ void ludcmp(rt::RMat a, rt::IVec indx, Real& d) {
       }
   }
 }
+
+}  // namespace
+
+void ludcmp(rt::RMat a, rt::IVec indx, Real& d) { decompose(a, indx, d, nullptr); }
 
 void lubksb(rt::CRMat a, rt::CIVec indx, rt::RVec b) {
   const Integer n = assert_eq3(a.rows(), a.cols(), indx.size(), "lubksb");
@@ -133,6 +140,29 @@ Real det(rt::CRMat a) {
   Real d;
   ludcmp(lu, indx, d);
   return diagonal_product(lu, d);
+}
+
+double LogDet::value() const {
+  if (sign > 0) return log_abs;
+  if (sign == 0 && log_abs == -std::numeric_limits<double>::infinity()) return log_abs;
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
+LogDet log_det(rt::CRMat a) {
+  rt::Matrix<Real> lu = working_copy(a);
+  rt::Vector<Integer> indx(a.rows());
+  Real parity;
+  Integer zero_pivots = 0;
+  decompose(lu, indx, parity, &zero_pivots);
+  LogDet out{0.0, parity < 0.0f ? -1 : 1};
+  for (Integer j = 1; j <= lu.rows(); ++j) {
+    const Real u = lu(j, j);
+    out.log_abs += std::log(std::fabs(double(u)));
+    if (u < 0.0f) out.sign = -out.sign;
+    if (std::isnan(u)) out.sign = 0;
+  }
+  if (zero_pivots > 0) out = {-std::numeric_limits<double>::infinity(), 0};
+  return out;
 }
 
 void ludcmp_crout(rt::CRMat a, rt::RMat lu, Real& d) {

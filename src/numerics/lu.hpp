@@ -18,6 +18,28 @@ void matinv(rt::CRMat a, rt::RMat ainv);
 // ludcmp's factor, rounded after each multiplication; 1 for n = 0. Same stop
 // as matinv.
 Real det(rt::CRMat a);
+
+// The logarithm of |det a| and the sign of det a, for matrices whose
+// determinant lies outside the Real range (a large matrix of small or large
+// entries) while its factor does not.
+struct LogDet {
+  // Sum over the pivots u of ludcmp's factor of ln |u|, in double precision:
+  // -inf when the matrix is singular, NaN when a pivot is NaN.
+  double log_abs;
+  // +1 or -1 (the parity times the signs of the pivots); 0 when the matrix
+  // is singular or a pivot is NaN.
+  int sign;
+  // ln det a: log_abs when det a > 0, -inf when it is zero, NaN when it is
+  // negative or not a number.
+  double value() const;
+};
+// ln |det a| and the sign of det a (n x n, n = rows of a) from ludcmp's
+// factor of a copy of a; n = 0 gives {0, +1}. A pivot that was exactly zero
+// (which ludcmp replaces by 1e-20 to complete) makes the matrix singular:
+// {-inf, 0}, unlike det, whose result then carries the 1e-20. Same stop as
+// matinv.
+LogDet log_det(rt::CRMat a);
+
 // Determinant by Crout's loop form (ludcmp_crout); 1 for n = 0. Writes
 // "singular matrix." on the results file for each row of zeros and goes on.
 Real det_crout(rt::CRMat a);

@@ -1,17 +1,23 @@
+// The matrix product runs a kernel per vector width (see
+// matrix_product_tiles.inc), chosen at run time; the plain loop below is the
+// scalar width and the definition every other width reproduces bit for bit.
+
 #include "numerics/matrix_product.hpp"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "numerics/errors.hpp"
+#include "numerics/vector_lanes.hpp"
 
 namespace num {
 
-void matmul(rt::CRMat x, rt::CRMat y, rt::RMat out) {
-  const Integer m = assert_eq2(x.rows(), out.rows(), "matmul");
-  const Integer n = assert_eq2(x.cols(), y.rows(), "matmul");
-  const Integer p = assert_eq2(y.cols(), out.cols(), "matmul");
-  // Column j of the result advances all its rows together over the inner
-  // index: each element keeps its own order of operations.
+namespace {
+
+// Column j of the result advances all its rows together over the inner
+// index: each element keeps its own order of operations.
+void plain_product(rt::CRMat x, rt::CRMat y, rt::RMat out) {
+  const Integer m = x.rows(), n = x.cols(), p = y.cols();
   for (Integer j = 0; j < p; ++j) {
     Real* o = out.data() + std::ptrdiff_t(j) * out.ld();
     for (Integer i = 0; i < m; ++i) o[i] = 0.0f;
@@ -23,12 +29,77 @@ void matmul(rt::CRMat x, rt::CRMat y, rt::RMat out) {
   }
 }
 
+#ifdef LVQ_X86_KERNELS
+
+namespace sse2_kernels {
+struct V : lanes::Sse2 {
+  static constexpr int kTileRows = 2, kTileCols = 4;
+};
+#include "numerics/matrix_product_tiles.inc"
+}  // namespace sse2_kernels
+
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+namespace avx2_kernels {
+struct V : lanes::Avx2 {
+  static constexpr int kTileRows = 2, kTileCols = 4;
+};
+#include "numerics/matrix_product_tiles.inc"
+}  // namespace avx2_kernels
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+namespace avx512_kernels {
+struct V : lanes::Avx512 {
+  static constexpr int kTileRows = 4, kTileCols = 4;
+};
+#include "numerics/matrix_product_tiles.inc"
+}  // namespace avx512_kernels
+#pragma GCC pop_options
+
+#endif  // LVQ_X86_KERNELS
+
+// Square blocks of the transpose, so that both sides stay in the cache.
+constexpr Integer kTransposeBlock = 32;
+
+}  // namespace
+
+void matmul(rt::CRMat x, rt::CRMat y, rt::RMat out) { matmul(x, y, out, best_kernel_width()); }
+
+void matmul(rt::CRMat x, rt::CRMat y, rt::RMat out, KernelWidth w) {
+  const Integer m = assert_eq2(x.rows(), out.rows(), "matmul");
+  assert_eq2(x.cols(), y.rows(), "matmul");
+  const Integer p = assert_eq2(y.cols(), out.cols(), "matmul");
+  if (m == 0 || p == 0) return;
+  if (!kernel_width_supported(w)) w = KernelWidth::scalar;
+  switch (w) {
+#ifdef LVQ_X86_KERNELS
+    case KernelWidth::sse2:
+      return sse2_kernels::product(x, y, out);
+    case KernelWidth::avx2:
+      return avx2_kernels::product(x, y, out);
+    case KernelWidth::avx512:
+      return avx512_kernels::product(x, y, out);
+#endif
+    default:
+      return plain_product(x, y, out);
+  }
+}
+
 void transpose(rt::CRMat x, rt::RMat out) {
   assert_eq2(x.rows(), out.cols(), "transpose");
   assert_eq2(x.cols(), out.rows(), "transpose");
-  for (Integer j = 0; j < x.cols(); ++j)
-    for (Integer i = 0; i < x.rows(); ++i)
-      out(out.row_lbound() + j, out.col_lbound() + i) = x(x.row_lbound() + i, x.col_lbound() + j);
+  const Integer m = x.rows(), n = x.cols();
+  for (Integer j0 = 0; j0 < n; j0 += kTransposeBlock)
+    for (Integer i0 = 0; i0 < m; i0 += kTransposeBlock) {
+      const Integer j1 = std::min(n, j0 + kTransposeBlock), i1 = std::min(m, i0 + kTransposeBlock);
+      for (Integer j = j0; j < j1; ++j) {
+        const Real* from = x.data() + std::ptrdiff_t(j) * x.ld();
+        Real* to = out.data() + j;
+        for (Integer i = i0; i < i1; ++i) to[std::ptrdiff_t(i) * out.ld()] = from[i];
+      }
+    }
 }
 
 void matvec_by_columns(rt::CRMat a, rt::CRVec v, rt::RVec out) {

@@ -9,8 +9,16 @@
 // lower bounds and leading dimensions; the result must not share storage with
 // an operand. Mismatched extents are a programming error: they stop through
 // `assert_eq2` with the routine's name as tag before anything is written.
+//
+// The product runs on the widest vector unit of the processor: several rows
+// of a column advance together, each lane by its own step in the order above,
+// with no fused multiply-add, so every width gives the bits of the plain loop
+// (the `scalar` width), NaN payloads aside: when two different NaNs meet in
+// a sum, which one it keeps follows the operand order the compiler chose, in
+// the plain loop as in the kernels.
 #pragma once
 
+#include "numerics/kernel_width.hpp"
 #include "runtime/array.hpp"
 
 namespace num {
@@ -18,8 +26,11 @@ namespace num {
 using rt::Integer;
 using rt::Real;
 
-// out (m x p) = x (m x n) y (n x p).
+// out (m x p) = x (m x n) y (n x p), on the widest kernel width.
 void matmul(rt::CRMat x, rt::CRMat y, rt::RMat out);
+// The same on kernel width w (the plain loop for `scalar`, and for a width
+// this processor lacks). Works on packed copies of x and y.
+void matmul(rt::CRMat x, rt::CRMat y, rt::RMat out, KernelWidth w);
 // out (n x m) = x' for x (m x n).
 void transpose(rt::CRMat x, rt::RMat out);
 // out (m) = a (m x n) v (n): out starts at 0 and, for each column j with

@@ -12,6 +12,7 @@
 
 #include "identification/statistics.hpp"
 #include "identification/whittle.hpp"
+#include "numerics/lu.hpp"
 #include "support/support.hpp"
 
 namespace {
@@ -83,6 +84,12 @@ bool same_bits(const Mat& a, const Mat& b) {
   for (Integer j = 1; j <= a.cols(); ++j)
     for (Integer i = 1; i <= a.rows(); ++i)
       if (std::bit_cast<std::uint32_t>(a(i, j)) != std::bit_cast<std::uint32_t>(b(i, j))) return false;
+  return true;
+}
+
+bool same_bits(const Vec& a, const Vec& b) {
+  for (Integer i = 1; i <= a.size(); ++i)
+    if (std::bit_cast<std::uint32_t>(a(i)) != std::bit_cast<std::uint32_t>(b(i))) return false;
   return true;
 }
 
@@ -192,6 +199,90 @@ TEST(Covacfrob, ConstantProductsStopInTheOrderChoice) {
     EXPECT_STOP(estimate(x, row.k, 20, 2), "program terminated by nrerror");
     // Before autocorvect could report a lag too large.
     EXPECT_EQ(units.results(), test::records({" nrerror: singular matrix in ludcmp"}));
+  }
+}
+
+// The order the criterion would choose over 0..rmax with a Real determinant
+// and every order a candidate: ln det S[k] of a determinant that is zero up
+// to rounding wins once the fit is singular.
+Integer order_by_real_determinant(const Mat& yc, Integer rmax, Integer critere) {
+  const Integer n = yc.rows(), d = yc.cols();
+  const double weight = critere == 2 ? std::log(double(n)) * double(d * d) : double(d * d) * 2.0;
+  Integer order = 0;
+  Real best = 0.0f;
+  for (Integer k = 0; k <= rmax; ++k) {
+    Mat a(k, d * d), s(d, d);
+    ident::whittle(yc, a, s);
+    const Real crit = Real(std::log(double(num::det(s))) + (weight * k) / n);
+    if (k == 0 || crit < best) {
+      best = crit;
+      order = k;
+    }
+  }
+  return order;
+}
+
+// Short series, where the moment matrices of the higher orders cannot have
+// full rank: the order stays within the bound, and the estimate is the one
+// given with rmax set to the bound itself.
+TEST(Covacfrob, ShortSeriesKeepTheOrderWhereTheFitIsRegular) {
+  struct Row {
+    int line;
+    unsigned seed;
+    Integer n, k, critere, bound;
+  };
+  // With a Real determinant these series give orders 9, 9, 14 and 15.
+  const Row rows[] = {{__LINE__, 1u, 100, 10, 2, 7}, {__LINE__, 6u, 98, 10, 2, 7}, {__LINE__, 1u, 115, 8, 1, 10},
+                      {__LINE__, 3u, 114, 8, 1, 10}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    const Vec x = simulated_series(row.n, row.seed);
+    const Mat yc = centred_products(x, row.k);
+    ASSERT_EQ(ident::detail::largest_candidate_order(yc.rows(), yc.cols()), row.bound);
+    EXPECT_GT(order_by_real_determinant(yc, 20, row.critere), row.bound);
+    const Estimate e = estimate(x, row.k, 20, row.critere);
+    EXPECT_LE(e.p, row.bound);
+    const Estimate at_bound = estimate(x, row.k, row.bound, row.critere);
+    EXPECT_EQ(e.p, at_bound.p);
+    EXPECT_TRUE(same_bits(e.covrho, at_bound.covrho));
+    EXPECT_TRUE(same_bits(e.rho, at_bound.rho));
+  }
+}
+
+// The units of the series do not move the order: scaled by a power of 2 the
+// estimate keeps every bit; a return series (standard deviation 0.01), whose
+// Real determinant underflows, and the same in percent agree to rounding.
+TEST(Covacfrob, UnitsOfTheSeriesDoNotMoveTheOrder) {
+  const Integer k = 10;
+  const Vec x = simulated_series(600, 3u);
+  const auto scaled = [&](double c) {
+    Vec y(x.size());
+    for (Integer t = 1; t <= x.size(); ++t) y(t) = Real(double(x(t)) * c);
+    return y;
+  };
+  for (Integer critere : {1, 2}) {
+    SCOPED_TRACE(critere);
+    const Estimate base = estimate(x, k, 20, critere);
+    EXPECT_GT(base.p, 0);
+    for (double c : {0x1p-7, 0x1p7}) {
+      const Estimate e = estimate(scaled(c), k, 20, critere);
+      EXPECT_EQ(e.p, base.p) << c;
+      EXPECT_TRUE(same_bits(e.covrho, base.covrho)) << c;
+      EXPECT_TRUE(same_bits(e.rho, base.rho)) << c;
+    }
+    const Vec returns = scaled(0.01 / std::sqrt(double(ident::autocovemp(x, 0))));
+    const Estimate small = estimate(returns, k, 20, critere);
+    const Vec in_percent = [&] {
+      Vec y(returns.size());
+      for (Integer t = 1; t <= y.size(); ++t) y(t) = Real(double(returns(t)) * 100.0);
+      return y;
+    }();
+    const Estimate pct = estimate(in_percent, k, 20, critere);
+    EXPECT_EQ(small.p, pct.p);
+    EXPECT_EQ(small.p, base.p);
+    for (Integer j = 1; j <= k; ++j)
+      for (Integer i = 1; i <= k; ++i)
+        EXPECT_NEAR(small.covrho(i, j), pct.covrho(i, j), 1e-4 * std::abs(pct.covrho(i, i))) << i << "," << j;
   }
 }
 

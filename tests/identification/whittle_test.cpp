@@ -132,28 +132,34 @@ TEST(Whittle, OneComponentIsDurbinLevinson) {
 TEST(Whittle, SolvesTheNormalEquationsOfTheForwardRegression) {
   // C[h] = sum_j A[p,j] U(h-j), U(g) = C[g] for g >= 0 and C[-g]' for g < 0;
   // S[p] = C[0] - sum_j A[p,j] C[j]'.
-  const Integer d = 3, p = 2;
-  const Mat x = simulated_series(400, d, 5u);
-  std::vector<Mat> c;
-  for (Integer h = 0; h <= p; ++h) c.push_back(covariance(x, h));
-  const auto u = [&](Integer g, Integer r, Integer k) { return g >= 0 ? c[std::size_t(g)](r, k) : c[std::size_t(-g)](k, r); };
-  Mat a(p, d * d), s(d, d);
-  ident::whittle(x, a, s);
-  for (Integer h = 1; h <= p; ++h)
+  // Orders beyond 2 exercise the storage the recursion reuses from step to step.
+  for (const Integer p : {1, 2, 5}) {
+    SCOPED_TRACE(p);
+    const Integer d = 3;
+    const Mat x = simulated_series(400, d, 5u);
+    std::vector<Mat> c;
+    for (Integer h = 0; h <= p; ++h) c.push_back(covariance(x, h));
+    const auto u = [&](Integer g, Integer r, Integer k) {
+      return g >= 0 ? c[std::size_t(g)](r, k) : c[std::size_t(-g)](k, r);
+    };
+    Mat a(p, d * d), s(d, d);
+    ident::whittle(x, a, s);
+    for (Integer h = 1; h <= p; ++h)
+      for (Integer r = 1; r <= d; ++r)
+        for (Integer col = 1; col <= d; ++col) {
+          double sum = 0.0;
+          for (Integer j = 1; j <= p; ++j)
+            for (Integer k = 1; k <= d; ++k) sum += double(lag_matrix(a, j, d)(r, k)) * u(h - j, k, col);
+          EXPECT_NEAR(sum, c[std::size_t(h)](r, col), 1e-4) << "h " << h << " (" << r << "," << col << ")";
+        }
     for (Integer r = 1; r <= d; ++r)
       for (Integer col = 1; col <= d; ++col) {
-        double sum = 0.0;
+        double sum = c[0](r, col);
         for (Integer j = 1; j <= p; ++j)
-          for (Integer k = 1; k <= d; ++k) sum += double(lag_matrix(a, j, d)(r, k)) * u(h - j, k, col);
-        EXPECT_NEAR(sum, c[std::size_t(h)](r, col), 1e-4) << "h " << h << " (" << r << "," << col << ")";
+          for (Integer k = 1; k <= d; ++k) sum -= double(lag_matrix(a, j, d)(r, k)) * c[std::size_t(j)](col, k);
+        EXPECT_NEAR(s(r, col), sum, 1e-4) << "S (" << r << "," << col << ")";
       }
-  for (Integer r = 1; r <= d; ++r)
-    for (Integer col = 1; col <= d; ++col) {
-      double sum = c[0](r, col);
-      for (Integer j = 1; j <= p; ++j)
-        for (Integer k = 1; k <= d; ++k) sum -= double(lag_matrix(a, j, d)(r, k)) * c[std::size_t(j)](col, k);
-      EXPECT_NEAR(s(r, col), sum, 1e-4) << "S (" << r << "," << col << ")";
-    }
+  }
 }
 
 TEST(Ordrevar, CriterionChoosesTheOrder) {
@@ -178,6 +184,27 @@ TEST(Ordrevar, CriterionChoosesTheOrder) {
     Integer order = -1;
     ident::ordrevar(row.x, order, row.rmax, row.critere);
     EXPECT_EQ(order, row.order);
+  }
+}
+
+// The largest order whose fit can be regular: k (d-1) <= n-d-1 (the moment
+// matrix can have full rank) and k (d+1) <= n-1 (more observations than
+// coefficients per equation), each at its edge.
+TEST(Ordrevar, LargestCandidateOrder) {
+  struct Row {
+    int line;
+    Integer n, d, bound;
+  };
+  const Row rows[] = {
+      {__LINE__, 96, 11, 7},  {__LINE__, 97, 11, 8},   // second condition
+      {__LINE__, 101, 21, 3}, {__LINE__, 102, 21, 4},  // first condition
+      {__LINE__, 106, 9, 10}, {__LINE__, 111, 9, 11},  // n = 114, K = 8 and past it
+      {__LINE__, 1, 1, 0},    {__LINE__, 2, 1, 0},    {__LINE__, 3, 1, 1},
+      {__LINE__, 3, 2, 0},    {__LINE__, 4, 2, 1},    {__LINE__, 0, 3, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    EXPECT_EQ(ident::detail::largest_candidate_order(row.n, row.d), row.bound);
   }
 }
 

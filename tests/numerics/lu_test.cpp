@@ -252,3 +252,87 @@ TEST(Lu, CroutRoundsItsRunningSumAfterEachTerm) {
 }
 
 }  // namespace
+
+namespace {
+
+// ln |det| and the sign from the factor, against determinants known exactly.
+TEST(LogDet, SignAndLogarithmOfSmallDeterminants) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const Real nan = std::numeric_limits<Real>::quiet_NaN();
+  const double nan_d = std::numeric_limits<double>::quiet_NaN();
+  struct Row {
+    int line;
+    int n;
+    std::vector<Real> a;
+    double log_abs;
+    int sign;
+    double value;  // NaN when value() must be NaN
+  };
+  const Row rows[] = {
+      {__LINE__, 0, {}, 0.0, 1, 0.0},
+      {__LINE__, 1, {4}, std::log(4.0), 1, std::log(4.0)},
+      {__LINE__, 1, {-0.5f}, std::log(0.5), -1, nan_d},
+      // One exchange and positive pivots: negative determinant.
+      {__LINE__, 2, {0, 1, 1, 0}, 0.0, -1, nan_d},
+      // Two negative pivots, no exchange: det = 6.
+      {__LINE__, 2, {-2, 0, 0, -3}, std::log(6.0), 1, std::log(6.0)},
+      // Pivots 1, 4, 2 after exchanges: det = -8.
+      {__LINE__, 3, {1, 0, 0, 0, 0, 2, 0, 4, 0}, std::log(8.0), -1, nan_d},
+      // A zero pivot, which the factor replaces by 1e-20: singular, unlike det.
+      {__LINE__, 2, {2, 2, 1, 1}, -inf, 0, -inf},
+      {__LINE__, 2, {1, 2, nan, 0}, nan_d, 0, nan_d},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.line);
+    const num::LogDet ld = num::log_det(mat(r.n, r.a));
+    // Equal, both -inf, or both NaN.
+    const auto same = [](double got, double want) {
+      return std::isnan(want) ? std::isnan(got) : (got == want || std::fabs(got - want) <= 1e-15);
+    };
+    EXPECT_TRUE(same(ld.log_abs, r.log_abs)) << ld.log_abs;
+    EXPECT_EQ(ld.sign, r.sign);
+    EXPECT_TRUE(same(ld.value(), r.value)) << ld.value();
+  }
+  // The row of zeros stops as det does.
+  test::CapturedUnits units;
+  EXPECT_STOP(num::log_det(mat(2, {1, 1, 0, 0})), "program terminated by nrerror");
+  EXPECT_EQ(units.results(), " nrerror: singular matrix in ludcmp\r\n");
+}
+
+// On random matrices the logarithm agrees with the rounded pivot product of
+// det; scaled by 1e-8 or 1e8, a 21 x 21 matrix has a determinant outside the
+// Real range (det gives 0 or infinity), and the logarithm still agrees with
+// the double-precision reference.
+TEST(LogDet, AgreesWithThePivotProductAndLeavesTheRealRange) {
+  test::RandomMatrices gen(20240917);
+  test::WorstCase small, scaled;
+  for (int n = 1; n <= 12; ++n) {
+    auto [a, cond] = gen.well_conditioned(n);
+    const Real d = num::det(a);
+    const num::LogDet ld = num::log_det(a);
+    EXPECT_EQ(ld.sign, d < 0 ? -1 : 1) << n;
+    small.add(std::fabs(ld.log_abs - std::log(std::fabs(double(d)))), 2.0 * n * test::kEps, "n=" + std::to_string(n));
+  }
+  EXPECT_LE(small.worst(), 1.0) << small.summary();
+
+  const int n = 21;
+  for (int rep = 0; rep < 3; ++rep) {
+    auto [a, cond] = gen.well_conditioned(n);
+    for (double scale : {1e-8, 1e8}) {
+      rt::Matrix<Real> s(n, n);
+      for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) s(i, j) = Real(double(a(i, j)) * scale);
+      const Real d = num::det(s);
+      EXPECT_TRUE(d == 0.0f || std::isinf(d)) << d;
+      const test::Reference ref(test::to_double(s));
+      const num::LogDet ld = num::log_det(s);
+      EXPECT_EQ(ld.sign, ref.det < 0 ? -1 : 1);
+      // ln |det| is about -390 or +390; its error is that of the det's relative error.
+      scaled.add(std::fabs(ld.log_abs - std::log(std::fabs(ref.det))), 8.0 * n * test::kEps * cond,
+                 "scale " + std::to_string(scale) + " rep " + std::to_string(rep));
+    }
+  }
+  EXPECT_LE(scaled.worst(), 1.0) << scaled.summary();
+}
+
+}  // namespace

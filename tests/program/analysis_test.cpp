@@ -207,6 +207,67 @@ TEST(Analysis, EachCriterionAnswerSelectsItsOwnEstimate) {
   EXPECT_NE(bic4.second, base.second);
 }
 
+// One value per line, each a Real written with enough digits to be read back
+// exactly, times `scale`.
+std::string real_lines(const std::vector<double>& values, float scale) {
+  std::string s;
+  char buf[64];
+  for (double v : values) {
+    std::snprintf(buf, sizeof buf, "%.9g\n", double(float(v) * scale));
+    s += buf;
+  }
+  return s;
+}
+
+// The numbers of the interval rows of blocks 3 to 6.
+std::vector<double> interval_numbers(const std::string& report, int k) {
+  std::vector<double> out;
+  for (const std::string* b : {&kBlock3, &kBlock4, &kBlock5, &kBlock6})
+    for (const std::string& row : rows_after(report, *b, k)) {
+      const char* p = row.c_str();
+      char* end;
+      for (double v = std::strtod(p, &end); end != p; v = std::strtod(p, &end)) {
+        out.push_back(v);
+        p = end;
+      }
+    }
+  return out;
+}
+
+TEST(Analysis, MethodThreeDoesNotDependOnTheUnitsOfTheSeries) {
+  // Scaled by 2^-7 (covariances of the products near 1e-8, whose 11 x 11
+  // determinant is below the Real range) and by 2^7: the same report from
+  // block 3 on, byte for byte.
+  const std::vector<double> series = sim::simulate(sim::example_model(), 400, 21);
+  for (const char* answers : {"10\n3\n2\n2\n", "10\n3\n1\n1\n"}) {
+    SCOPED_TRACE(answers);
+    auto base = run_program(real_lines(series, 1.0f), answers);
+    ASSERT_EQ(base.run.status, 0) << base.run.err;
+    const std::string tail = base.report.substr(at(base.report, kBlock3));
+    for (float scale : {0x1p-7f, 0x1p7f}) {
+      auto r = run_program(real_lines(series, scale), answers);
+      ASSERT_NE(at(r.report, kBlock3), std::string::npos);
+      EXPECT_EQ(r.report.substr(at(r.report, kBlock3)), tail) << scale;
+    }
+  }
+  // Daily returns (standard deviation about 0.01) and the same in percent.
+  sim::Model garch;
+  garch.omega = 1e-5;
+  garch.alpha = 0.25;
+  garch.beta = 0.7;
+  const std::vector<double> returns = sim::simulate(garch, 800, 22);
+  std::vector<double> percent;
+  for (double v : returns) percent.push_back(v * 100.0);
+  for (const char* answers : {"10\n3\n2\n2\n", "10\n3\n1\n1\n"}) {
+    SCOPED_TRACE(answers);
+    auto a = run_program(test::data_lines(returns), answers), b = run_program(test::data_lines(percent), answers);
+    const std::vector<double> x = interval_numbers(a.report, 10), y = interval_numbers(b.report, 10);
+    ASSERT_EQ(x.size(), 4u * 10u * 4u);
+    ASSERT_EQ(x.size(), y.size());
+    for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(x[i], y[i], 1.0001e-3) << i;
+  }
+}
+
 TEST(Analysis, LagsOfThreeDigitsShowAsterisks) {
   // The run ends at the missing fourth answer, after the method-2 tables.
   auto r = run_program(example_series(600, 5), "120\n2\n");
