@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -82,11 +83,12 @@ long long mem_available() {
 }
 
 TEST(MemoryBudget, IsTheMemoryAvailableNowNotTheMachinesTotal) {
+  long long before = mem_available();
   long long room = rt::detail::memory_room();
-  long long available = mem_available();
+  long long available = std::max(before, mem_available());
   ASSERT_GT(available, 0);
   EXPECT_GT(room, 0);
-  EXPECT_LE(room, available + available / 20 + (64LL << 20));  // what others free meanwhile
+  EXPECT_LE(room, available + (64LL << 20));  // what others may free meanwhile
 }
 
 TEST(MemoryBudget, ArraysBeyondTheRoomLeftFailBeforeTheyAreTaken) {
