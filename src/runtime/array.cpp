@@ -125,11 +125,7 @@ void release_bytes(long long count, std::size_t element_size) {
   live_bytes -= count * static_cast<long long>(element_size);
 }
 
-void check_room(long long bytes) {
-  if (bytes > room_for(bytes)) memory_failure();
-}
-
-long long memory_room() { return room_for(kMeasureFrom); }
+long long memory_room(long long request) { return room_for(request); }
 
 void cap_memory(long long bytes) { cap = std::max(bytes, 0LL); }
 

@@ -50,12 +50,10 @@ namespace detail {
 void reserve_bytes(long long count, std::size_t element_size);
 void release_bytes(long long count, std::size_t element_size);
 
-// Throws the memory failure when `bytes` more could not be held now; for
-// storage that is not an owning array (the line buffer of the reader).
-void check_room(long long bytes);
-
-// The bytes that may still be taken now (see reserve_bytes).
-long long memory_room();
+// The bytes that may still be taken now (see reserve_bytes), measured afresh
+// when `request` is 1 MiB or more; for storage that is not an owning array
+// (the line buffer of the reader).
+long long memory_room(long long request);
 
 // Test hook: caps what the owning arrays of a run may hold together, in bytes
 // (0 removes the cap), so a test can meet the memory failure without

@@ -114,13 +114,15 @@ class InputChannel {
     }
   }
 
-  // Appends to a line, growing it only within the memory available now.
+  // Appends to a line, growing it only within the memory available now: a
+  // line that cannot be held is the memory failure.
   static void append(std::string& line, const char* bytes, std::size_t size) {
-    std::size_t needed = line.size() + size;
-    if (needed > line.capacity()) {
-      std::size_t grown = std::max(needed, 2 * line.capacity());
-      detail::check_room(static_cast<long long>(grown));
-      line.reserve(grown);
+    long long needed = static_cast<long long>(line.size() + size);
+    if (needed > static_cast<long long>(line.capacity())) {
+      long long grown = std::max(needed, 2 * static_cast<long long>(line.capacity()));
+      long long room = detail::memory_room(grown);
+      if (needed > room) memory_failure();
+      line.reserve(static_cast<std::size_t>(std::min(grown, room)));
     }
     line.append(bytes, size);
   }

@@ -84,7 +84,7 @@ long long mem_available() {
 
 TEST(MemoryBudget, IsTheMemoryAvailableNowNotTheMachinesTotal) {
   long long before = mem_available();
-  long long room = rt::detail::memory_room();
+  long long room = rt::detail::memory_room(1 << 20);
   long long available = std::max(before, mem_available());
   ASSERT_GT(available, 0);
   EXPECT_GT(room, 0);
