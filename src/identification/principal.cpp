@@ -62,9 +62,7 @@ void write_statistics_heading() {
 
 // Count pass then read pass over the data file.
 rt::Vector<Real> read_series() {
-  Integer n = 0;
-  Real scratch = 0;
-  while (rt::read_real(Unit::data, scratch, /*end_exit=*/true)) ++n;
+  const Integer n = rt::count_values(Unit::data);
   rt::write_free(Unit::results, "nombre de données :", n);
   rt::rewind(Unit::data);
   rt::Vector<Real> serie(n);
@@ -90,8 +88,9 @@ void principal() {
 
   const Integer k = ask("nombre d'autocorrelations a prendre en compte ?");
   const Integer kk = std::max<Integer>(k, 0);
-  rt::Vector<Real> innov(n), carinnov(n), rho(kk), r(kk);
+  // The matrices first: a K too large for them fails before the rest is taken.
   rt::Matrix<Real> covrho(kk, kk), covr(kk, kk);
+  rt::Vector<Real> innov(n), carinnov(n), rho(kk), r(kk);
 
   const Integer methode = ask("methode utilisee pour estimer les covariances entre autocovariances empiriques ? ",
                               "(2=formule de bartlett generalisee, 3=methode tres robuste) ");

@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "runtime/failure.hpp"
 
@@ -10,36 +14,96 @@ namespace rt::detail {
 
 namespace {
 
-long long live_bytes = 0;
+constexpr long long kNone = -1;
+// Requests from this size on measure the memory available afresh.
+constexpr long long kMeasureFrom = 1LL << 20;
 
-// The memory limit of the control group the process runs in, when one is
-// set (cgroup v2, then v1); 0 when none can be read.
-long long cgroup_limit() {
-  for (const char* path : {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory/memory.limit_in_bytes"}) {
-    if (std::FILE* f = std::fopen(path, "r")) {
-      long long v = 0;
-      bool read = std::fscanf(f, "%lld", &v) == 1;  // "max" (no limit) does not read as a number
-      std::fclose(f);
-      if (read && v > 0) return v;
-    }
-  }
-  return 0;
+long long live_bytes = 0;
+long long cap = 0;
+long long measured = kNone;  // memory available at the last measure
+long long live_at_measure = 0;
+
+// The number that a file holds, or kNone when it cannot be read as one
+// ("max", a control group without a limit, does not read as a number).
+long long number_in(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return kNone;
+  long long v = 0;
+  bool read = std::fscanf(f, "%lld", &v) == 1;
+  std::fclose(f);
+  return read && v >= 0 ? v : kNone;
 }
 
-// What the arrays of one run may hold together: the physical memory of the
-// machine, or the memory limit of the process's control group when that is
-// smaller. A larger request could only be met by overcommitted pages that the
-// system would reclaim by killing the process.
-long long memory_budget() {
-  static const long long budget = [] {
-    long long b = std::numeric_limits<long long>::max();
-    long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
-    if (pages > 0 && size > 0) b = static_cast<long long>(pages) * size;
-    long long c = cgroup_limit();
-    if (c > 0 && c < b) b = c;
-    return b;
-  }();
-  return budget;
+// What a control group still allows (limit less usage), or kNone.
+long long headroom(const std::string& dir, const char* limit_file, const char* usage_file) {
+  long long limit = number_in(dir + "/" + limit_file), usage = number_in(dir + "/" + usage_file);
+  return limit == kNone || usage == kNone ? kNone : std::max(limit - usage, 0LL);
+}
+
+// The smaller of two amounts, either of which may be unknown (kNone).
+long long smaller(long long a, long long b) { return a == kNone ? b : b == kNone ? a : std::min(a, b); }
+
+// What the control groups of the process still allow: its cgroup v2 group
+// and every ancestor, or its cgroup v1 memory group; the root of each
+// hierarchy is read too, being the process's own group when a container
+// mounts it so. kNone when no limit can be read.
+long long cgroup_headroom() {
+  std::string v2_path, v1_path;
+  std::ifstream groups("/proc/self/cgroup");
+  for (std::string line; std::getline(groups, line);) {
+    std::size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
+    if (b == std::string::npos) continue;
+    std::string path = line.substr(b + 1);
+    if (line.compare(0, a, "0") == 0 && b == a + 1) v2_path = path;
+    // The controllers of a v1 hierarchy, separated by commas.
+    for (std::size_t c = a + 1; c < b;) {
+      std::size_t e = std::min(line.find(',', c), b);
+      if (line.compare(c, e - c, "memory") == 0) v1_path = path;
+      c = e + 1;
+    }
+  }
+  long long room = kNone;
+  for (std::string p = v2_path; !p.empty() && p != "/"; p = p.substr(0, p.rfind('/')))
+    room = smaller(room, headroom("/sys/fs/cgroup" + p, "memory.max", "memory.current"));
+  room = smaller(room, headroom("/sys/fs/cgroup", "memory.max", "memory.current"));
+  const char* v1[] = {"memory.limit_in_bytes", "memory.usage_in_bytes"};
+  if (!v1_path.empty() && v1_path != "/") room = smaller(room, headroom("/sys/fs/cgroup/memory" + v1_path, v1[0], v1[1]));
+  room = smaller(room, headroom("/sys/fs/cgroup/memory", v1[0], v1[1]));
+  return room;
+}
+
+// MemAvailable of the system, in bytes, or kNone.
+long long system_available() {
+  std::ifstream info("/proc/meminfo");
+  for (std::string line; std::getline(info, line);) {
+    if (line.rfind("MemAvailable:", 0) != 0) continue;
+    std::istringstream fields(line.substr(13));
+    long long kib = 0;
+    if (fields >> kib) return kib * 1024;
+  }
+  return kNone;
+}
+
+// The memory available to the process now; the physical memory when neither
+// the system nor a control group says.
+long long available_now() {
+  long long room = smaller(system_available(), cgroup_headroom());
+  if (room != kNone) return room;
+  long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+  if (pages > 0 && size > 0) return static_cast<long long>(pages) * size;
+  return std::numeric_limits<long long>::max();
+}
+
+// The bytes that may still be taken, measured afresh when a request of
+// `bytes` is large.
+long long room_for(long long bytes) {
+  if (measured == kNone || bytes >= kMeasureFrom) {
+    measured = available_now();
+    live_at_measure = live_bytes;
+  }
+  long long room = measured - (live_bytes - live_at_measure);
+  if (cap > 0) room = std::min(room, cap - live_bytes);
+  return std::max(room, 0LL);
 }
 
 }  // namespace
@@ -51,12 +115,18 @@ void bounds_violation(const char* what, long long index, long long lo, long long
 
 void reserve_bytes(long long count, std::size_t element_size) {
   long long size = static_cast<long long>(element_size);
-  if (count > (memory_budget() - live_bytes) / size) memory_failure();
+  long long whole = count > std::numeric_limits<long long>::max() / size ? std::numeric_limits<long long>::max()
+                                                                         : count * size;
+  if (count > room_for(whole) / size) memory_failure();
   live_bytes += count * size;
 }
 
 void release_bytes(long long count, std::size_t element_size) {
   live_bytes -= count * static_cast<long long>(element_size);
 }
+
+long long memory_room(long long request) { return room_for(request); }
+
+void cap_memory(long long bytes) { cap = std::max(bytes, 0LL); }
 
 }  // namespace rt::detail

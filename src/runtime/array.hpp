@@ -41,10 +41,24 @@ namespace detail {
 [[noreturn]] void bounds_violation(const char* what, long long index, long long lo, long long hi);
 
 // Accounts for the bytes of live owning arrays; throws the memory failure when
-// a request (or the running total) exceeds what the machine can hold, so that
-// an impossible size ends in the failure report rather than in a kill.
+// a request exceeds the memory available to the process now, so that an
+// impossible size ends in the failure report before any of it is taken,
+// rather than in a kill. The memory available is the smaller of the system's
+// available memory and what the process's control group still allows (its
+// limit less its usage); it is measured afresh for every request of 1 MiB or
+// more and carried forward, less the arrays taken since, for smaller ones.
 void reserve_bytes(long long count, std::size_t element_size);
 void release_bytes(long long count, std::size_t element_size);
+
+// The bytes that may still be taken now (see reserve_bytes), measured afresh
+// when `request` is 1 MiB or more; for storage that is not an owning array
+// (the line buffer of the reader).
+long long memory_room(long long request);
+
+// Test hook: caps what the owning arrays of a run may hold together, in bytes
+// (0 removes the cap), so a test can meet the memory failure without
+// exhausting the machine.
+void cap_memory(long long bytes);
 
 template <class T>
 T undefined_value() {

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <istream>
 #include <limits>
 #include <string>
 
@@ -184,14 +183,6 @@ ParseStatus parse_record(std::string_view record, T& v, std::size_t* consumed) {
   return r.status;
 }
 
-// Reads the next line of `is` into `line`, CRs removed. Returns false at the
-// end of the input, which a last line without a line feed also is.
-bool next_line(std::istream& is, std::string& line) {
-  if (!std::getline(is, line) || is.eof()) return false;
-  if (line.find('\r') != std::string::npos) std::erase(line, '\r');
-  return true;
-}
-
 std::string read_statement(Unit u) { return "READ(UNIT=" + unit_name(u) + ",..."; }
 
 template <class T>
@@ -199,9 +190,8 @@ bool read_value(Unit u, T& v, bool end_exit) {
   // One buffer for every read: no allocation once it has grown to the
   // longest line.
   static std::string line;
-  std::istream* is = detail::input_stream(u);
   for (;;) {
-    if (!is || !next_line(*is, line)) {
+    if (!detail::next_line(u, line)) {
       if (end_exit) return false;
       throw Failure(kRunTimeErrorHeader, kPastEndOfFile, read_statement(u));
     }
@@ -230,5 +220,23 @@ ParseStatus parse_integer(std::string_view record, Integer& v, std::size_t* cons
 bool read_real(Unit u, Real& v, bool end_exit) { return read_value(u, v, end_exit); }
 
 bool read_integer(Unit u, Integer& v, bool end_exit) { return read_value(u, v, end_exit); }
+
+namespace {
+Integer count_limit = std::numeric_limits<Integer>::max();
+}  // namespace
+
+Integer count_values(Unit u) {
+  Integer n = 0;
+  Real scratch = 0;
+  while (read_real(u, scratch, /*end_exit=*/true)) {
+    if (n == count_limit) memory_failure();
+    ++n;
+  }
+  return n;
+}
+
+namespace detail {
+void limit_count(Integer largest) { count_limit = largest; }
+}  // namespace detail
 
 }  // namespace rt

@@ -30,6 +30,9 @@
 // Failures (header "Run-Time Error:", statement "READ(UNIT=<u>,..."):
 //   anything else than the syntax above  "Illegal character in numeric input"
 //   end of the input, no end exit        "Attempt to read past end of file"
+// A read that the system refuses is never taken for the end of the input:
+// it fails with the header "System Error:" and the system's reason, and a
+// line longer than the memory available is the memory failure (units.hpp).
 // A unit with no input stream (the model-entry channel when nothing is
 // connected, or an output unit) reads as the end of the input.
 #pragma once
@@ -70,5 +73,19 @@ ParseStatus parse_integer(std::string_view record, Integer& v, std::size_t* cons
 // illegal record throws Failure "Illegal character in numeric input".
 bool read_real(Unit u, Real& v, bool end_exit = false);
 bool read_integer(Unit u, Integer& v, bool end_exit = false);
+
+// The count pass over an input unit: the number of Real reads with an end
+// exit that succeed from its current position to its end (a null value or a
+// slash counts; the values are discarded). The count stops at the largest
+// Integer: one value more is the memory failure, since no series of that
+// many values could be numbered, and it comes before the caller has taken
+// any storage for them.
+Integer count_values(Unit u);
+
+namespace detail {
+// Test hook: the largest count that count_values accepts (by default the
+// largest Integer), so that a test need not write 2^31 lines.
+void limit_count(Integer largest);
+}  // namespace detail
 
 }  // namespace rt

@@ -1,5 +1,6 @@
 #include "runtime/run.hpp"
 
+#include <csignal>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -12,26 +13,49 @@ namespace rt {
 
 namespace {
 
-int report_stop(const std::string& text) {
-  close_all();
-  std::string line = " STOP " + text + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+std::string report_lines(const Failure& f) {
+  std::string lines = "? " + f.header() + "\n? " + f.reason() + "\n";
+  if (!f.statement().empty()) lines += "? " + f.statement() + "\n";
+  return lines;
+}
+
+void to_standard_error(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
+}
+
+// The units are closed before anything goes to standard error; a results file
+// that fails to close turns the stop into that failure.
+int report_stop(const std::string& text) {
+  try {
+    close_all();
+  } catch (const Failure& f) {
+    to_standard_error(report_lines(f));
+    return 255;
+  }
+  to_standard_error(" STOP " + text + "\n");
   return 0;
 }
 
+// A results file that fails to close while a failure is reported adds its own
+// report after the first one.
 int report_failure(const Failure& f) {
-  close_all();
-  std::string lines = "? " + f.header() + "\n? " + f.reason() + "\n";
-  if (!f.statement().empty()) lines += "? " + f.statement() + "\n";
-  std::fwrite(lines.data(), 1, lines.size(), stderr);
-  std::fflush(stderr);
+  std::string lines = report_lines(f);
+  try {
+    close_all();
+  } catch (const Failure& g) {
+    lines += report_lines(g);
+  }
+  to_standard_error(lines);
   return 255;
 }
 
 }  // namespace
 
 int run_program(void (*body)()) {
+  // A console whose reader has gone makes the write fail with EPIPE, which is
+  // reported, instead of killing the process.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     body();
     return report_stop(" ");

@@ -3,27 +3,147 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <memory>
+#include <istream>
+#include <ostream>
+#include <vector>
 
+#include "runtime/array.hpp"
 #include "runtime/failure.hpp"
 
 namespace rt {
 
 namespace {
 
+std::string os_reason(int err) { return err == ENOENT ? kFileNotFound : std::strerror(err); }
+
+// The failure of an input/output statement that the system refused.
+[[noreturn]] void io_failure(Unit u, const char* statement, int err) {
+  throw Failure(kSystemErrorHeader, os_reason(err), std::string(statement) + "(UNIT=" + unit_name(u) + ",...");
+}
+
+// Writes all of `bytes` to descriptor fd; a short write is continued, so a
+// limit reached mid-record leaves the bytes before it in the file.
+void write_all(Unit u, int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t k = ::write(fd, bytes, size);
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0) io_failure(u, "WRITE", errno);
+    bytes += k;
+    size -= static_cast<std::size_t>(k);
+  }
+}
+
+// An input unit: a descriptor or a connected stream, read in blocks and cut
+// into lines.
+class InputChannel {
+ public:
+  void attach(int fd, bool owned) {
+    detach();
+    fd_ = fd;
+    owned_ = owned;
+  }
+  void attach(std::istream* is) {
+    detach();
+    is_ = is;
+  }
+  // Forgets the source (closing a descriptor the channel owns) and whatever
+  // it had buffered.
+  void detach() {
+    if (owned_ && fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    owned_ = false;
+    is_ = nullptr;
+    pos_ = len_ = 0;
+    at_end_ = false;
+  }
+  bool attached() const { return fd_ >= 0 || is_; }
+
+  bool next_line(Unit u, std::string& line) {
+    line.clear();
+    if (!attached() || at_end_) return false;
+    for (;;) {
+      if (pos_ == len_ && !fill(u)) {
+        at_end_ = true;  // a last line without a line feed is not read
+        return false;
+      }
+      const char* start = buffer_.data() + pos_;
+      const char* lf = static_cast<const char*>(std::memchr(start, '\n', len_ - pos_));
+      std::size_t take = lf ? static_cast<std::size_t>(lf - start) : len_ - pos_;
+      append(line, start, take);
+      pos_ += take;
+      if (lf) {
+        ++pos_;
+        break;
+      }
+    }
+    if (line.find('\r') != std::string::npos) std::erase(line, '\r');
+    return true;
+  }
+
+  void rewind(Unit u) {
+    if (is_) {
+      is_->clear();
+      if (is_->rdbuf()) is_->rdbuf()->pubseekpos(0, std::ios::in);
+    } else if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) < 0) {
+      io_failure(u, "REWIND", errno);
+    }
+    pos_ = len_ = 0;
+    at_end_ = false;
+  }
+
+ private:
+  // Refills the buffer; false at the end of the input.
+  bool fill(Unit u) {
+    pos_ = len_ = 0;
+    if (buffer_.empty()) buffer_.resize(1 << 16);
+    if (is_) {
+      std::streambuf* sb = is_->rdbuf();
+      std::streamsize k = sb ? sb->sgetn(buffer_.data(), static_cast<std::streamsize>(buffer_.size())) : 0;
+      len_ = k > 0 ? static_cast<std::size_t>(k) : 0;
+      return len_ > 0;
+    }
+    for (;;) {
+      ssize_t k = ::read(fd_, buffer_.data(), buffer_.size());
+      if (k < 0 && errno == EINTR) continue;
+      if (k < 0) io_failure(u, "READ", errno);
+      len_ = static_cast<std::size_t>(k);
+      return len_ > 0;
+    }
+  }
+
+  // Appends to a line, growing it only within the memory available now: a
+  // line that cannot be held is the memory failure.
+  static void append(std::string& line, const char* bytes, std::size_t size) {
+    long long needed = static_cast<long long>(line.size() + size);
+    if (needed > static_cast<long long>(line.capacity())) {
+      long long grown = std::max(needed, 2 * static_cast<long long>(line.capacity()));
+      long long room = detail::memory_room(grown);
+      if (needed > room) memory_failure();
+      line.reserve(static_cast<std::size_t>(std::min(grown, room)));
+    }
+    line.append(bytes, size);
+  }
+
+  int fd_ = -1;
+  bool owned_ = false;
+  std::istream* is_ = nullptr;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0, len_ = 0;
+  bool at_end_ = false;
+};
+
 struct Units {
-  std::unique_ptr<std::ofstream> results_file;
-  std::unique_ptr<std::ifstream> data_file;
+  int results_fd = -1;
+  InputChannel data_file;
+  InputChannel console_in;  // standard input unless a stream is connected
+  InputChannel data_connected;
+  InputChannel model_connected;
   std::ostream* results_connected = nullptr;
   std::ostream* console_connected = nullptr;
   std::ostream* aux_connected = nullptr;
-  std::istream* console_in_connected = nullptr;
-  std::istream* data_connected = nullptr;
-  std::istream* model_connected = nullptr;
 };
 
 Units& units() {
@@ -31,25 +151,25 @@ Units& units() {
   return u;
 }
 
-std::ostream* output_stream(Unit u) {
+InputChannel& console_input() {
+  InputChannel& c = units().console_in;
+  if (!c.attached()) c.attach(STDIN_FILENO, false);
+  return c;
+}
+
+// The channel behind an input unit, or nullptr when it has none.
+InputChannel* input_channel(Unit u) {
   Units& s = units();
   switch (u) {
-    case Unit::results:
-      if (s.results_connected) return s.results_connected;
-      return s.results_file ? s.results_file.get() : nullptr;
     case Unit::console:
-      return s.console_connected ? s.console_connected : &std::cout;
-    case Unit::aux:
-      return s.aux_connected;
+      return &console_input();
+    case Unit::data:
+      return s.data_connected.attached() ? &s.data_connected : &s.data_file;
+    case Unit::model:
+      return &s.model_connected;
     default:
       return nullptr;
   }
-}
-
-std::string os_reason(int err) { return err == ENOENT ? kFileNotFound : std::strerror(err); }
-
-[[noreturn]] void open_failure(Unit u, int err) {
-  throw Failure(kSystemErrorHeader, os_reason(err), "OPEN(UNIT=" + unit_name(u) + ",...");
 }
 
 }  // namespace
@@ -79,44 +199,56 @@ std::string to_latin1(std::string_view s) {
 }
 
 void write_record(Unit u, std::string_view text) {
-  std::ostream* os = output_stream(u);
-  if (!os) return;
+  Units& s = units();
+  std::ostream* os = nullptr;
+  int fd = -1;
+  switch (u) {
+    case Unit::results:
+      os = s.results_connected;
+      fd = s.results_fd;
+      break;
+    case Unit::console:
+      os = s.console_connected;
+      fd = STDOUT_FILENO;
+      break;
+    case Unit::aux:
+      os = s.aux_connected;
+      break;
+    default:
+      break;
+  }
+  if (!os && fd < 0) return;
   std::string bytes = to_latin1(text);
   bytes += "\r\n";
-  os->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (u == Unit::console) os->flush();
+  if (os) {
+    os->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (u == Unit::console) os->flush();
+    if (!*os) io_failure(u, "WRITE", EIO);
+    return;
+  }
+  write_all(u, fd, bytes.data(), bytes.size());
 }
 
 void open_results(const std::string& path) {
   Units& s = units();
-  s.results_file.reset();
-  if (unlink(path.c_str()) != 0 && errno != ENOENT) open_failure(Unit::results, errno);
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) open_failure(Unit::results, errno);
-  close(fd);
-  errno = 0;
-  auto f = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
-  if (!*f) open_failure(Unit::results, errno ? errno : EIO);
-  s.results_file = std::move(f);
+  if (s.results_fd >= 0) ::close(s.results_fd);
+  s.results_fd = -1;
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) io_failure(Unit::results, "OPEN", errno);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) io_failure(Unit::results, "OPEN", errno);
+  s.results_fd = fd;
 }
 
 void open_data(const std::string& path) {
   Units& s = units();
-  s.data_file.reset();
-  int fd = open(path.c_str(), O_RDWR);
-  if (fd < 0) open_failure(Unit::data, errno);
-  close(fd);
-  errno = 0;
-  auto f = std::make_unique<std::ifstream>(path, std::ios::binary);
-  if (!*f) open_failure(Unit::data, errno ? errno : EIO);
-  s.data_file = std::move(f);
+  s.data_file.detach();
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) io_failure(Unit::data, "OPEN", errno);
+  s.data_file.attach(fd, true);
 }
 
 void rewind(Unit u) {
-  std::istream* is = detail::input_stream(u);
-  if (!is) return;
-  is->clear();
-  is->seekg(0);
+  if (InputChannel* c = input_channel(u)) c->rewind(u);
 }
 
 void connect_output(Unit u, std::ostream* os) {
@@ -128,37 +260,39 @@ void connect_output(Unit u, std::ostream* os) {
 
 void connect_input(Unit u, std::istream* is) {
   Units& s = units();
-  if (u == Unit::console) s.console_in_connected = is;
-  if (u == Unit::data) s.data_connected = is;
-  if (u == Unit::model) s.model_connected = is;
+  InputChannel* c = u == Unit::console ? &s.console_in
+                    : u == Unit::data  ? &s.data_connected
+                    : u == Unit::model ? &s.model_connected
+                                       : nullptr;
+  if (!c) return;
+  if (is) {
+    c->attach(is);
+  } else {
+    c->detach();
+  }
 }
 
 void close_all() {
   Units& s = units();
   for (std::ostream* os : {s.results_connected, s.console_connected, s.aux_connected})
     if (os) os->flush();
-  if (s.results_file) s.results_file->flush();
-  s.results_file.reset();
-  s.data_file.reset();
-  std::cout.flush();
-  s = Units{};
+  int err = 0;
+  if (s.results_fd >= 0 && ::close(s.results_fd) != 0 && errno != EINTR) err = errno;
+  s.results_fd = -1;
+  for (InputChannel* c : {&s.data_file, &s.console_in, &s.data_connected, &s.model_connected}) c->detach();
+  s.results_connected = s.console_connected = s.aux_connected = nullptr;
+  if (err) io_failure(Unit::results, "CLOSE", err);
 }
 
 namespace detail {
 
-std::istream* input_stream(Unit u) {
-  Units& s = units();
-  switch (u) {
-    case Unit::console:
-      return s.console_in_connected ? s.console_in_connected : &std::cin;
-    case Unit::data:
-      if (s.data_connected) return s.data_connected;
-      return s.data_file ? s.data_file.get() : nullptr;
-    case Unit::model:
-      return s.model_connected;
-    default:
-      return nullptr;
+bool next_line(Unit u, std::string& line) {
+  InputChannel* c = input_channel(u);
+  if (!c) {
+    line.clear();
+    return false;
   }
+  return c->next_line(u, line);
 }
 
 }  // namespace detail

@@ -15,6 +15,14 @@
 // (the results file before the main program opens it, the auxiliary channel
 // always) and fails like an end of input when read (the model-entry channel).
 // Tests connect string streams with `connect_output` / `connect_input`.
+//
+// Every statement is checked. A write, read, rewind or close that the system
+// refuses throws Failure with the header "System Error:", the system's reason
+// ("No space left on device", "File too large", "Broken pipe", "Input/output
+// error", ...) and the statement line, e.g. "WRITE(UNIT=8,...". The results
+// file and the console are written through at every record, so a failed
+// write leaves every earlier record in place. A connected stream that goes
+// bad fails with the reason "Input/output error".
 #pragma once
 
 #include <iosfwd>
@@ -33,19 +41,24 @@ std::string unit_name(Unit u);
 std::string to_latin1(std::string_view utf8);
 
 // Appends one record (text then CR LF) to an output unit: results, console or
-// aux. The console is flushed after every record.
+// aux. The console is flushed after every record. Throws Failure (WRITE) when
+// the record cannot be written.
 void write_record(Unit u, std::string_view text);
 
-// Opens the results file with status REPLACE: any earlier file is deleted and
-// a new empty one created. Throws Failure (OPEN, unit 8) when it cannot.
+// Opens the results file with status REPLACE: any earlier file (or link) of
+// that name is deleted, then one open creates the new empty file, truncating
+// it should one have appeared meanwhile and refusing to follow a link; the
+// unit writes through that descriptor. Throws Failure (OPEN, unit 8) when it
+// cannot.
 void open_results(const std::string& path);
 
 // Opens the data file with status OLD for reading and writing (it is never
-// written). Throws Failure (OPEN, unit 6) when it is missing or cannot be
-// opened so.
+// written), once; the unit reads through that descriptor. Throws Failure
+// (OPEN, unit 6) when it is missing or cannot be opened so.
 void open_data(const std::string& path);
 
-// Positions an input unit at its beginning again.
+// Positions an input unit at its beginning again. Throws Failure (REWIND)
+// when the system cannot reposition the unit's file.
 void rewind(Unit u);
 
 // Connects a stream to a unit in place of its file or standard stream
@@ -55,12 +68,18 @@ void connect_output(Unit u, std::ostream* os);
 void connect_input(Unit u, std::istream* is);
 
 // Flushes and closes every open unit and restores the defaults. Safe to call
-// more than once.
+// more than once. Every unit is closed even when one fails; a failed close of
+// the results file then throws Failure (CLOSE, unit 8).
 void close_all();
 
 namespace detail {
-// The input stream behind a unit, or nullptr when nothing is connected.
-std::istream* input_stream(Unit u);
+// Reads the next line of an input unit into `line`, without its line feed and
+// with its CRs removed. Returns false at the end of the input (a last line
+// without a line feed is the end too; the end stays the end until a rewind)
+// and when nothing is connected to the unit. A read that the system refuses
+// throws Failure (READ); a line longer than the memory available now throws
+// the memory failure.
+bool next_line(Unit u, std::string& line);
 }  // namespace detail
 
 }  // namespace rt

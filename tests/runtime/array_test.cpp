@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -44,10 +47,10 @@ TEST(Array, ViewsAddressTheRightElements) {
   EXPECT_EQ(counts(2), 0);
 }
 
+// Bounds are checked in debug and sanitizer builds only; the optimised build
+// does not register this test.
+#ifdef RT_CHECK_BOUNDS
 TEST(ArrayDeathTest, IndexOutsideItsBoundsAborts) {
-#ifndef RT_CHECK_BOUNDS
-  GTEST_SKIP() << "bounds are checked in debug and sanitizer builds only";
-#endif
   rt::Vector<Real> gamma(5, 0);
   rt::Matrix<Real> m(3, 4);
   rt::Vector<Real> none(0);
@@ -66,6 +69,39 @@ TEST(ArrayDeathTest, IndexOutsideItsBoundsAborts) {
     SCOPED_TRACE(k);
     EXPECT_DEATH(accesses[k](), "index out of range");
   }
+}
+#endif
+
+// MemAvailable of the system, in bytes.
+long long mem_available() {
+  std::ifstream info("/proc/meminfo");
+  std::string key, unit;
+  long long kib = 0;
+  while (info >> key >> kib >> unit)
+    if (key == "MemAvailable:") return kib * 1024;
+  return -1;
+}
+
+TEST(MemoryBudget, IsTheMemoryAvailableNowNotTheMachinesTotal) {
+  long long before = mem_available();
+  long long room = rt::detail::memory_room(1 << 20);
+  long long available = std::max(before, mem_available());
+  ASSERT_GT(available, 0);
+  EXPECT_GT(room, 0);
+  EXPECT_LE(room, available + (64LL << 20));  // what others may free meanwhile
+}
+
+TEST(MemoryBudget, ArraysBeyondTheRoomLeftFailBeforeTheyAreTaken) {
+  rt::detail::cap_memory(1 << 20);
+  {
+    rt::Vector<Real> first(150000);  // 600 kB
+    EXPECT_THROW(rt::Vector<Real> second(150000), rt::Failure);
+    rt::Matrix<Real> small(100, 100);  // what is left still serves
+    EXPECT_TRUE(std::isnan(small(100, 100)));
+  }
+  rt::Vector<Real> again(150000);  // released with `first`
+  EXPECT_THROW(rt::Matrix<Real> huge(1 << 30, 1 << 30), rt::Failure);
+  rt::detail::cap_memory(0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/array.hpp"
 #include "runtime/failure.hpp"
 #include "runtime/units.hpp"
 
@@ -268,6 +269,34 @@ TEST_F(ReadFromUnit, IllegalAnswerFailsNamingTheUnit) {
   // The end exit does not cover an illegal value.
   expect_failure(failure_of([&] { rt::read_real(rt::Unit::data, v, true); }), rt::kIllegalCharacter,
                  "READ(UNIT=6,...");
+}
+
+TEST_F(ReadFromUnit, LineBeyondTheMemoryAvailableIsTheMemoryFailure) {
+  const std::string long_line = std::string(2 << 20, '7') + "\n";
+  Real v = 0;
+  rt::detail::cap_memory(1 << 20);
+  for (bool end_exit : {true, false}) {
+    SCOPED_TRACE(end_exit);
+    feed(rt::Unit::data, long_line);
+    rt::Failure f = failure_of([&] { rt::read_real(rt::Unit::data, v, end_exit); });
+    EXPECT_EQ(f.header(), "Run-Time Error:");
+    EXPECT_EQ(f.reason(), rt::kNoMemory);
+    EXPECT_EQ(f.statement(), "");
+  }
+  rt::detail::cap_memory(0);
+  feed(rt::Unit::data, long_line);
+  EXPECT_TRUE(rt::read_real(rt::Unit::data, v, true));  // held when memory allows
+  EXPECT_EQ(v, kInf);
+}
+
+TEST_F(ReadFromUnit, CountStopsAtTheLargestInteger) {
+  rt::detail::limit_count(3);
+  feed(rt::Unit::data, "1\n\n/\n,\n4");  // blank lines and the unfinished last line do not count
+  EXPECT_EQ(rt::count_values(rt::Unit::data), 3);
+  feed(rt::Unit::data, "1\n2\n3\n4\n");
+  rt::Failure f = failure_of([&] { rt::count_values(rt::Unit::data); });
+  EXPECT_EQ(f.reason(), rt::kNoMemory);
+  rt::detail::limit_count(std::numeric_limits<Integer>::max());
 }
 
 TEST_F(ReadFromUnit, UnconnectedModelChannelReadsAsEndOfInput) {

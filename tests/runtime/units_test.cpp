@@ -1,6 +1,7 @@
 #include "runtime/units.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -73,6 +74,30 @@ TEST_F(Files, DataFileIsReadFromItsBeginningAgainAfterRewind) {
   EXPECT_EQ(v, 1.0f);
   rt::close_all();
   EXPECT_EQ(dir_.read("d.don"), "1\n2\n");  // never written
+}
+
+TEST_F(Files, ReadThatTheSystemRefusesIsAFailureNeverTheEnd) {
+  // Reading the process's own memory at offset 0 fails with EIO.
+  ASSERT_EQ(symlink("/proc/self/mem", dir_.file("d.don").c_str()), 0);
+  for (bool end_exit : {true, false}) {
+    SCOPED_TRACE(end_exit);
+    rt::open_data(dir_.file("d.don"));
+    rt::Real v = 0;
+    rt::Failure f = failure_of([&] { rt::read_real(rt::Unit::data, v, end_exit); });
+    EXPECT_EQ(f.header(), "System Error:");
+    EXPECT_EQ(f.reason(), "Input/output error");
+    EXPECT_EQ(f.statement(), "READ(UNIT=6,...");
+  }
+}
+
+TEST_F(Files, ResultsFileThatIsALinkIsReplacedNotFollowed) {
+  dir_.write("elsewhere", "kept\n");
+  ASSERT_EQ(symlink(dir_.file("elsewhere").c_str(), dir_.file("r.res").c_str()), 0);
+  rt::open_results(dir_.file("r.res"));
+  rt::write_record(rt::Unit::results, " rapport");
+  rt::close_all();
+  EXPECT_EQ(dir_.read("elsewhere"), "kept\n");
+  EXPECT_EQ(dir_.read("r.res"), " rapport\r\n");
 }
 
 TEST(Latin1, ConvertsUtf8AndPassesOtherBytes) {

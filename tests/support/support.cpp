@@ -87,7 +87,8 @@ std::string drain(int fd) {
 
 }  // namespace
 
-RunResult run_in(const std::string& program, const std::string& dir, const std::string& input) {
+RunResult run_in(const std::string& program, const std::string& dir, const std::string& input,
+                 const std::function<void()>& in_child) {
   signal(SIGPIPE, SIG_IGN);  // the program may close its input before reading it all
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe failed");
@@ -98,6 +99,7 @@ RunResult run_in(const std::string& program, const std::string& dir, const std::
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     if (chdir(dir.c_str()) != 0) _exit(126);
+    if (in_child) in_child();
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -63,8 +63,11 @@ struct RunResult {
 };
 
 // Runs `program` with no arguments in directory `dir`, standard input taken
-// from `input` (closed at its end), and waits for it.
-RunResult run_in(const std::string& program, const std::string& dir, const std::string& input);
+// from `input` (closed at its end), and waits for it. `in_child`, when given,
+// runs in the child just before the program starts (to set a limit, a signal
+// disposition or another standard output).
+RunResult run_in(const std::string& program, const std::string& dir, const std::string& input,
+                 const std::function<void()>& in_child = {});
 
 // Path of the built executable and of a probe program built beside the tests,
 // found from the build directory that CTest passes in LVQ_BUILD_DIR.
