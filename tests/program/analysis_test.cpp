@@ -238,7 +238,7 @@ TEST(Analysis, MethodThreeDoesNotDependOnTheUnitsOfTheSeries) {
   // Scaled by 2^-7 (covariances of the products near 1e-8, whose 11 x 11
   // determinant is below the Real range) and by 2^7: the same report from
   // block 3 on, byte for byte.
-  const std::vector<double> series = sim::simulate(sim::example_model(), 400, 21);
+  const std::vector<double> series = example::simulate(example::example_model(), 400, 1);
   for (const char* answers : {"10\n3\n2\n2\n", "10\n3\n1\n1\n"}) {
     SCOPED_TRACE(answers);
     auto base = run_program(real_lines(series, 1.0f), answers);
@@ -251,11 +251,11 @@ TEST(Analysis, MethodThreeDoesNotDependOnTheUnitsOfTheSeries) {
     }
   }
   // Daily returns (standard deviation about 0.01) and the same in percent.
-  sim::Model garch;
+  example::Model garch;
   garch.omega = 1e-5;
   garch.alpha = 0.25;
   garch.beta = 0.7;
-  const std::vector<double> returns = sim::simulate(garch, 800, 22);
+  const std::vector<double> returns = example::simulate(garch, 800, 1);
   std::vector<double> percent;
   for (double v : returns) percent.push_back(v * 100.0);
   for (const char* answers : {"10\n3\n2\n2\n", "10\n3\n1\n1\n"}) {

@@ -29,7 +29,7 @@ std::string first_records(const std::string& report, int k) {
 class IoFailure : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_.write("lorvenquastile.don", test::data_lines(sim::simulate(sim::Model{}, 200, 7)));
+    dir_.write("lorvenquastile.don", test::data_lines(example::simulate(example::Model{}, 200, 1)));
     test::RunResult normal = test::run_in(test::program_path(), dir_.path(), kAnswers);
     ASSERT_EQ(normal.status, 0);
     full_ = dir_.read("lorvenquastile.res");
