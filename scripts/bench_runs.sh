@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times whole runs of the optimised program on simulated series of 10^4, 10^5
-# and 10^6 values, K = 12 and 20, methods 2 and 3, with the peak resident
+# and 10^6 values (SIZES), K = 12 and 20 (KS), methods 2 and 3, with the peak resident
 # memory reported by /usr/bin/time -v. Prints one line per run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +11,7 @@ trap 'rm -rf "$work"' EXIT
 printf '%-9s %-3s %-7s %-9s %s\n' n K method seconds peak_MB
 for n in ${SIZES:-10000 100000 1000000}; do
   build-bench/make_example "$n" 1 > "$work/lorvenquastile.don"
-  for k in 12 20; do
+  for k in ${KS:-12 20}; do
     for method in 2 3; do
       answers="$k\n$method\n2\n"
       [ "$method" = 3 ] && answers="$k\n$method\n2\n2\n"
