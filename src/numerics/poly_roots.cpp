@@ -30,15 +30,16 @@ Complex quotient(DComplex a, DComplex b) { return narrow<Complex>(a / b); }
 // sqrt(Re^2 + Im^2) in double precision, rounded to a Real.
 Real modulus(Complex z) { return Real(std::sqrt(double(z.real()) * z.real() + double(z.imag()) * z.imag())); }
 
+// The elements of v in reverse order, as a view with the opposite stride.
+template <class T>
+rt::VectorView<T> reversed(rt::VectorView<T> v) {
+  if (v.size() == 0) return v;
+  return rt::VectorView<T>(&v(v.size()), v.size(), -v.stride());
+}
+
 // Partial Horner sums from the leading coefficient down: b(n) = a(n), b(k) =
 // a(k) + x b(k+1), through synthetic division of the reversed coefficients.
-void horner_from_top(CCVec a, Complex x, CVec b) {
-  const Integer n = a.size();
-  rt::Vector<Complex> reversed(n), sums(n);
-  for (Integer k = 1; k <= n; ++k) reversed(k) = a(n + 1 - k);
-  synthetic_division_c(reversed.view(), x, sums.view());
-  for (Integer k = 1; k <= n; ++k) b(k) = sums(n + 1 - k);
-}
+void horner_from_top(CCVec a, Complex x, CVec b) { synthetic_division_c(reversed(a), x, reversed(b)); }
 
 }  // namespace
 
@@ -86,7 +87,7 @@ void laguer(CCVec a, Complex& x, Integer& its) {
 
 void zroots(CCVec coefs, CVec roots, Logical polish) {
   const Integer m = assert_eq2(roots.size(), coefs.size() - 1, "zroots");
-  rt::Vector<Complex> ad(m + 1), reversed(m), quotient_sums(m);
+  rt::Vector<Complex> ad(m + 1), quotient_sums(m);
   for (Integer k = 1; k <= m + 1; ++k) ad(k) = coefs(k);
   for (Integer j = m; j >= 1; --j) {
     Complex x(0.0f, 0.0f);
@@ -97,8 +98,7 @@ void zroots(CCVec coefs, CVec roots, Logical polish) {
     // Divide by (z - x): the partial Horner sums of ad(j+1), ..., ad(2) are
     // the quotient's coefficients, leading one first; the remainder is
     // dropped.
-    for (Integer k = 1; k <= j; ++k) reversed(k) = ad(j + 2 - k);
-    synthetic_division_c(reversed.section(1, j), x, quotient_sums.section(1, j));
+    synthetic_division_c(reversed(ad.section(2, j + 1)), x, quotient_sums.section(1, j));
     for (Integer k = 1; k <= j; ++k) ad(j + 1 - k) = quotient_sums(k);
   }
   if (polish == 1) {

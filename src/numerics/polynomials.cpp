@@ -28,7 +28,8 @@ T poly_eval(T x, rt::VectorView<const C> c) {
     for (Integer i = n - 1; i >= 1; --i) r = narrow<T>(mul(W(x), W(r)) + W(T(c(i))));
     return r;
   }
-  rt::Vector<T> w(n + 1);
+  detail::Scratch<T> work(n + 1);
+  rt::VectorView<T> w = work.view(n + 1);
   for (Integer i = 1; i <= n; ++i) w(i) = T(c(i));
   T pow = x;
   for (Integer m = n;;) {
@@ -73,22 +74,41 @@ void poly_eval_masked(rt::VectorView<const T> x, rt::VectorView<const T> c, rt::
   for (Integer j = 1, k = 0; j <= n; ++j) r(j) = mask(j) != 0 ? values(++k) : T(0);
 }
 
+// The pairing scheme on a(k) = a[(k-1) sa] and u(k) = u[(k-1) su]; the pair
+// terms and their sums of every level live in `scratch`, 2 n elements in all.
+// Raw strided pointers keep the inner loops free of index arithmetic: laguer
+// runs this twice per iteration, on reversed (negative-stride) vectors.
 template <class T>
-void synthetic_division(rt::VectorView<const T> a, T b, rt::VectorView<T> u) {
+void synthetic_division_in(const T* a, std::ptrdiff_t sa, Integer n, T b, T* u, std::ptrdiff_t su, T* scratch) {
   using W = Wide<T>;
-  const Integer n = a.size();
   if (n <= 0) return;
-  u(1) = a(1);
+  u[0] = a[0];
   if (n < kHalvingFrom) {
-    for (Integer j = 2; j <= n; ++j) u(j) = narrow<T>(W(a(j)) + mul(W(b), W(u(j - 1))));
+    W prev = W(u[0]);
+    const W wb = W(b);
+    for (Integer j = 1; j < n; ++j) {
+      const T next = narrow<T>(W(a[j * sa]) + mul(wb, prev));
+      u[j * su] = next;
+      prev = W(next);
+    }
     return;
   }
   const Integer h = n / 2;
-  rt::Vector<T> p(h), q(h);
-  for (Integer k = 1; k <= h; ++k) p(k) = narrow<T>(W(a(2 * k)) + mul(W(a(2 * k - 1)), W(b)));
-  synthetic_division<T>(p.view(), narrow<T>(mul(W(b), W(b))), q.view());
-  for (Integer k = 1; k <= h; ++k) u(2 * k) = q(k);
-  for (Integer k = 1; k <= (n - 1) / 2; ++k) u(2 * k + 1) = narrow<T>(W(a(2 * k + 1)) + mul(W(b), W(u(2 * k))));
+  T* p = scratch;
+  T* q = scratch + h;
+  const W wb = W(b);
+  for (Integer k = 0; k < h; ++k) p[k] = narrow<T>(W(a[(2 * k + 1) * sa]) + mul(W(a[2 * k * sa]), wb));
+  synthetic_division_in<T>(p, 1, h, narrow<T>(mul(wb, wb)), q, 1, scratch + 2 * h);
+  for (Integer k = 0; k < h; ++k) u[(2 * k + 1) * su] = q[k];
+  for (Integer k = 1; 2 * k < n; ++k) u[2 * k * su] = narrow<T>(W(a[2 * k * sa]) + mul(wb, W(u[(2 * k - 1) * su])));
+}
+
+template <class T>
+void synthetic_division(rt::VectorView<const T> a, T b, rt::VectorView<T> u) {
+  const Integer n = a.size();
+  if (n <= 0) return;
+  detail::Scratch<T> scratch(n < kHalvingFrom ? 0 : 2 * n);
+  synthetic_division_in<T>(&a(1), a.stride(), n, b, &u(1), u.stride(), scratch.data());
 }
 
 }  // namespace

@@ -47,9 +47,10 @@ void geom_seq(T first, T factor, Integer n, rt::VectorView<T> v) {
 }
 
 // The running sum (Op = addition) or product (multiplication) with the pair
-// scheme from `threshold` elements on.
+// scheme from `threshold` elements on; the pair terms and their running
+// values of every level live in `scratch`, 2 n elements in all.
 template <class T, class Op>
-void running(rt::VectorView<const T> values, T seed, rt::VectorView<T> s, Integer threshold, Op op) {
+void running_in(rt::VectorView<const T> values, T seed, rt::VectorView<T> s, Integer threshold, Op op, T* scratch) {
   using W = Wide<T>;
   const Integer n = values.size();
   if (n == 0) return;
@@ -59,11 +60,17 @@ void running(rt::VectorView<const T> values, T seed, rt::VectorView<T> s, Intege
     return;
   }
   const Integer h = n / 2;
-  rt::Vector<T> p(h), q(h);
+  rt::VectorView<T> p(scratch, h), q(scratch + h, h);
   for (Integer k = 1; k <= h; ++k) p(k) = narrow<T>(op(W(values(2 * k - 1)), W(values(2 * k))));
-  running<T>(p.view(), seed, q.view(), threshold, op);
+  running_in<T>(p, seed, q, threshold, op, scratch + 2 * h);
   for (Integer k = 1; k <= h; ++k) s(2 * k) = q(k);
   for (Integer k = 1; k <= (n - 1) / 2; ++k) s(2 * k + 1) = narrow<T>(op(W(s(2 * k)), W(values(2 * k + 1))));
+}
+
+template <class T, class Op>
+void running(rt::VectorView<const T> values, T seed, rt::VectorView<T> s, Integer threshold, Op op) {
+  detail::Scratch<T> scratch(values.size() < threshold ? 0 : 2 * values.size());
+  running_in<T>(values, seed, s, threshold, op, scratch.data());
 }
 
 const auto add = [](auto a, auto b) { return a + b; };
