@@ -47,16 +47,18 @@ void laguer(CCVec a, Complex& x, Integer& its) {
   const Integer m = a.size() - 1;
   its = 0;
   if (m < 1) return;  // a constant has no root to improve: x is left as it is
-  rt::Vector<Complex> b(m + 1), d(m);
-  rt::Vector<Real> moduli(m + 1);
+  detail::Scratch<Complex> b_work(m + 1), d_work(m);
+  detail::Scratch<Real> moduli_work(m + 1);
+  const CVec b = b_work.view(m + 1), d = d_work.view(m);
+  const rt::RVec moduli = moduli_work.view(m + 1);
   for (Integer iter = 1; iter <= kMaxIterations; ++iter) {
     its = iter;
     const Real abx = modulus(x);
-    horner_from_top(a, x, b.view());
-    horner_from_top(b.section(2, m + 1), x, d.view());
+    horner_from_top(a, x, b);
+    horner_from_top(b.section(2, m + 1), x, d);
     const Complex f = poly_eval_c(x, d.section(2, m));
     for (Integer k = 1; k <= m + 1; ++k) moduli(k) = modulus(b(k));
-    const Real err = Real(double(kRoundingBound) * poly_eval_r(abx, moduli.view()));
+    const Real err = Real(double(kRoundingBound) * poly_eval_r(abx, moduli));
     if (modulus(b(1)) <= err) return;
     const Complex g = quotient(wide(d(1)), wide(b(1)));
     const Complex g2 = narrow<Complex>(mul(wide(g), wide(g)));
