@@ -84,19 +84,20 @@ inline DComplex mul(DComplex a, DComplex b) {
 }
 
 // Work storage of n elements for one call: a small inline block when n is
-// small (the polynomial routines run on every iteration of laguer), an owning
-// array otherwise. The elements start with the undefined value of their type
+// small (the polynomial routines run on every iteration of laguer), one
+// block counted against the memory budget otherwise (n may exceed the
+// largest Integer). The elements start with the undefined value of their type
 // (zero for all but Reals), like those of an owning array.
 template <class T, int kInline = 64>
 class Scratch {
  public:
-  explicit Scratch(Integer n) {
+  explicit Scratch(long long n) {
     if (n > kInline) {
-      heap_ = std::make_unique<rt::Vector<T>>(n);
+      heap_ = std::make_unique<rt::detail::Storage<T>>(n);
       data_ = heap_->data();
     } else {
       data_ = inline_;
-      std::fill_n(inline_, n < 0 ? 0 : n, undefined_value<T>());
+      std::fill_n(inline_, n < 0 ? 0 : int(n), undefined_value<T>());
     }
   }
   Scratch(const Scratch&) = delete;
@@ -106,7 +107,7 @@ class Scratch {
 
  private:
   T inline_[kInline];
-  std::unique_ptr<rt::Vector<T>> heap_;
+  std::unique_ptr<rt::detail::Storage<T>> heap_;
   T* data_;
 };
 

@@ -47,10 +47,12 @@ void geom_seq(T first, T factor, Integer n, rt::VectorView<T> v) {
 }
 
 // The running sum (Op = addition) or product (multiplication) with the pair
-// scheme from `threshold` elements on; the pair terms and their running
-// values of every level live in `scratch`, 2 n elements in all.
+// scheme from `threshold` elements on; the pair terms of every level live in
+// `pairs` and their running values in `runs`, fewer than n elements each
+// (one block of 2 n).
 template <class T, class Op>
-void running_in(rt::VectorView<const T> values, T seed, rt::VectorView<T> s, Integer threshold, Op op, T* scratch) {
+void running_in(rt::VectorView<const T> values, T seed, rt::VectorView<T> s, Integer threshold, Op op, T* pairs,
+                T* runs) {
   using W = Wide<T>;
   const Integer n = values.size();
   if (n == 0) return;
@@ -60,17 +62,18 @@ void running_in(rt::VectorView<const T> values, T seed, rt::VectorView<T> s, Int
     return;
   }
   const Integer h = n / 2;
-  rt::VectorView<T> p(scratch, h), q(scratch + h, h);
+  rt::VectorView<T> p(pairs, h), q(runs, h);
   for (Integer k = 1; k <= h; ++k) p(k) = narrow<T>(op(W(values(2 * k - 1)), W(values(2 * k))));
-  running_in<T>(p, seed, q, threshold, op, scratch + 2 * h);
+  running_in<T>(p, seed, q, threshold, op, pairs + h, runs + h);
   for (Integer k = 1; k <= h; ++k) s(2 * k) = q(k);
   for (Integer k = 1; k <= (n - 1) / 2; ++k) s(2 * k + 1) = narrow<T>(op(W(s(2 * k)), W(values(2 * k + 1))));
 }
 
 template <class T, class Op>
 void running(rt::VectorView<const T> values, T seed, rt::VectorView<T> s, Integer threshold, Op op) {
-  detail::Scratch<T> scratch(values.size() < threshold ? 0 : 2 * values.size());
-  running_in<T>(values, seed, s, threshold, op, scratch.data());
+  const long long work = values.size() < threshold ? 0 : values.size();
+  detail::Scratch<T> scratch(2 * work);
+  running_in<T>(values, seed, s, threshold, op, scratch.data(), scratch.data() + work);
 }
 
 const auto add = [](auto a, auto b) { return a + b; };
