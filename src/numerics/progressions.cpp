@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "numerics/errors.hpp"
+
 namespace num {
 
 namespace {
@@ -93,7 +95,7 @@ void geom_seq_i(Integer first, Integer factor, Integer n, rt::IVec result) { geo
 void geom_seq_c(Complex first, Complex factor, Integer n, CVec result) { geom_seq(first, factor, n, result); }
 
 void geom_seq_dv(CDVec first, CDVec factor, Integer n, DMat result) {
-  const Integer rows = first.size();
+  const Integer rows = assert_eq2(std::min(factor.size(), first.size()), first.size(), "geom_seq_dv");
   if (n < 1) return;
   auto times = [&](Integer to, Integer from, CDVec f) {
     for (Integer i = 1; i <= rows; ++i) result(i, to) = result(i, from) * f(i);
