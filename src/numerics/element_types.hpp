@@ -14,8 +14,10 @@
 // and hence every rounding, is the stated one.
 #pragma once
 
+#include <algorithm>
 #include <complex>
 #include <cstdint>
+#include <memory>
 
 #include "runtime/array.hpp"
 
@@ -41,6 +43,8 @@ using ZMat = rt::MatrixView<DComplex>;
 using CLMat = rt::MatrixView<const Logical>;
 
 namespace detail {
+
+using rt::detail::undefined_value;
 
 template <class T>
 struct WideOf {
@@ -78,6 +82,34 @@ W mul(W a, W b) {
 inline DComplex mul(DComplex a, DComplex b) {
   return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
 }
+
+// Work storage of n elements for one call: a small inline block when n is
+// small (the polynomial routines run on every iteration of laguer), one
+// block counted against the memory budget otherwise (n may exceed the
+// largest Integer). The elements start with the undefined value of their type
+// (zero for all but Reals), like those of an owning array.
+template <class T, int kInline = 64>
+class Scratch {
+ public:
+  explicit Scratch(long long n) {
+    if (n > kInline) {
+      heap_ = std::make_unique<rt::detail::Storage<T>>(n);
+      data_ = heap_->data();
+    } else {
+      data_ = inline_;
+      std::fill_n(inline_, n < 0 ? 0 : int(n), undefined_value<T>());
+    }
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  T* data() { return data_; }
+  rt::VectorView<T> view(Integer n) { return rt::VectorView<T>(data_, n); }
+
+ private:
+  T inline_[kInline];
+  std::unique_ptr<rt::detail::Storage<T>> heap_;
+  T* data_;
+};
 
 }  // namespace detail
 }  // namespace num

@@ -30,15 +30,16 @@ Complex quotient(DComplex a, DComplex b) { return narrow<Complex>(a / b); }
 // sqrt(Re^2 + Im^2) in double precision, rounded to a Real.
 Real modulus(Complex z) { return Real(std::sqrt(double(z.real()) * z.real() + double(z.imag()) * z.imag())); }
 
+// The elements of v in reverse order, as a view with the opposite stride.
+template <class T>
+rt::VectorView<T> reversed(rt::VectorView<T> v) {
+  if (v.size() == 0) return v;
+  return rt::VectorView<T>(&v(v.size()), v.size(), -v.stride());
+}
+
 // Partial Horner sums from the leading coefficient down: b(n) = a(n), b(k) =
 // a(k) + x b(k+1), through synthetic division of the reversed coefficients.
-void horner_from_top(CCVec a, Complex x, CVec b) {
-  const Integer n = a.size();
-  rt::Vector<Complex> reversed(n), sums(n);
-  for (Integer k = 1; k <= n; ++k) reversed(k) = a(n + 1 - k);
-  synthetic_division_c(reversed.view(), x, sums.view());
-  for (Integer k = 1; k <= n; ++k) b(k) = sums(n + 1 - k);
-}
+void horner_from_top(CCVec a, Complex x, CVec b) { synthetic_division_c(reversed(a), x, reversed(b)); }
 
 }  // namespace
 
@@ -46,16 +47,18 @@ void laguer(CCVec a, Complex& x, Integer& its) {
   const Integer m = a.size() - 1;
   its = 0;
   if (m < 1) return;  // a constant has no root to improve: x is left as it is
-  rt::Vector<Complex> b(m + 1), d(m);
-  rt::Vector<Real> moduli(m + 1);
+  detail::Scratch<Complex> b_work(m + 1), d_work(m);
+  detail::Scratch<Real> moduli_work(m + 1);
+  const CVec b = b_work.view(m + 1), d = d_work.view(m);
+  const rt::RVec moduli = moduli_work.view(m + 1);
   for (Integer iter = 1; iter <= kMaxIterations; ++iter) {
     its = iter;
     const Real abx = modulus(x);
-    horner_from_top(a, x, b.view());
-    horner_from_top(b.section(2, m + 1), x, d.view());
+    horner_from_top(a, x, b);
+    horner_from_top(b.section(2, m + 1), x, d);
     const Complex f = poly_eval_c(x, d.section(2, m));
     for (Integer k = 1; k <= m + 1; ++k) moduli(k) = modulus(b(k));
-    const Real err = Real(double(kRoundingBound) * poly_eval_r(abx, moduli.view()));
+    const Real err = Real(double(kRoundingBound) * poly_eval_r(abx, moduli));
     if (modulus(b(1)) <= err) return;
     const Complex g = quotient(wide(d(1)), wide(b(1)));
     const Complex g2 = narrow<Complex>(mul(wide(g), wide(g)));
@@ -86,7 +89,7 @@ void laguer(CCVec a, Complex& x, Integer& its) {
 
 void zroots(CCVec coefs, CVec roots, Logical polish) {
   const Integer m = assert_eq2(roots.size(), coefs.size() - 1, "zroots");
-  rt::Vector<Complex> ad(m + 1), reversed(m), quotient_sums(m);
+  rt::Vector<Complex> ad(m + 1), quotient_sums(m);
   for (Integer k = 1; k <= m + 1; ++k) ad(k) = coefs(k);
   for (Integer j = m; j >= 1; --j) {
     Complex x(0.0f, 0.0f);
@@ -97,8 +100,7 @@ void zroots(CCVec coefs, CVec roots, Logical polish) {
     // Divide by (z - x): the partial Horner sums of ad(j+1), ..., ad(2) are
     // the quotient's coefficients, leading one first; the remainder is
     // dropped.
-    for (Integer k = 1; k <= j; ++k) reversed(k) = ad(j + 2 - k);
-    synthetic_division_c(reversed.section(1, j), x, quotient_sums.section(1, j));
+    synthetic_division_c(reversed(ad.section(2, j + 1)), x, quotient_sums.section(1, j));
     for (Integer k = 1; k <= j; ++k) ad(j + 1 - k) = quotient_sums(k);
   }
   if (polish == 1) {

@@ -20,6 +20,12 @@ namespace num {
 // it). When polish equals 1 (any other value counts as false), every root
 // is then refined by laguer against the undeflated polynomial, without the
 // real-root cleaning. The leading coefficient must be non-zero.
+// The cleaning tolerance is far below Real rounding: a real root of a real
+// polynomial comes out with imaginary part +0 when laguer reaches it along
+// the real axis (always so when every root is real), but once a complex root
+// has been divided out the quotient is complex, and later real roots keep
+// imaginary parts of rounding size.
+// Work storage: a copy of coefs, the quotient sums and the sort keys.
 // Stops: assert_eq2 with tag "zroots" when size(roots) != size(coefs) - 1;
 // nrerror "laguer: too many iterations" when a root is not reached (for
 // instance with a NaN coefficient).
@@ -33,7 +39,8 @@ void zroots(CCVec coefs, CVec roots, Logical polish);
 // denominators vanish the step has modulus 1 + |x| and argument iter.
 // Fewer than two coefficients: nothing to improve, x is left and its = 0.
 // Complex quotients and the principal square root are those of the C++
-// library in double precision.
+// library in double precision; every modulus (|x|, |b(k)|, |gp|, |gm|) is
+// sqrt(Re^2 + Im^2) in double precision stored as a Real.
 // Stops: nrerror "laguer: too many iterations" after the 80th iteration.
 void laguer(CCVec a, Complex& x, Integer& its);
 

@@ -28,14 +28,19 @@ T poly_eval(T x, rt::VectorView<const C> c) {
     for (Integer i = n - 1; i >= 1; --i) r = narrow<T>(mul(W(x), W(r)) + W(T(c(i))));
     return r;
   }
-  rt::Vector<T> w(n + 1);
+  detail::Scratch<T> work(n);
+  rt::VectorView<T> w = work.view(n);
   for (Integer i = 1; i <= n; ++i) w(i) = T(c(i));
   T pow = x;
   for (Integer m = n;;) {
-    w(m + 1) = T(0);
-    const Integer h = (m + 1) / 2;
-    // w(i) reads w(2i-1) and w(2i), which no earlier i of this pass wrote.
-    for (Integer i = 1; i <= h; ++i) w(i) = narrow<T>(W(w(2 * i - 1)) + mul(W(pow), W(w(2 * i))));
+    const Integer h = m - m / 2;  // (m + 1)/2 without passing the largest Integer
+    // w(i) reads w(2i-1) and w(2i), which no earlier i of this pass wrote;
+    // the element w(m+1) past an odd m is the appended 0.
+    for (Integer i = 1; i <= h; ++i) {
+      const Integer odd = 2 * (i - 1) + 1;
+      const T partner = odd < m ? w(odd + 1) : T(0);
+      w(i) = narrow<T>(W(w(odd)) + mul(W(pow), W(partner)));
+    }
     if (h == 1) break;
     pow = narrow<T>(mul(W(pow), W(pow)));
     m = h;
@@ -73,22 +78,44 @@ void poly_eval_masked(rt::VectorView<const T> x, rt::VectorView<const T> c, rt::
   for (Integer j = 1, k = 0; j <= n; ++j) r(j) = mask(j) != 0 ? values(++k) : T(0);
 }
 
+// The pairing scheme on a(k) = a[(k-1) sa] and u(k) = u[(k-1) su]; the pair
+// terms of every level live in `pairs` and their partial sums in `sums`,
+// fewer than n elements each (one block of 2 n).
+// Raw strided pointers keep the inner loops free of index arithmetic: laguer
+// runs this twice per iteration, on reversed (negative-stride) vectors.
 template <class T>
-void synthetic_division(rt::VectorView<const T> a, T b, rt::VectorView<T> u) {
+void synthetic_division_in(const T* a, std::ptrdiff_t sa, Integer n, T b, T* u, std::ptrdiff_t su, T* pairs,
+                           T* sums) {
   using W = Wide<T>;
-  const Integer n = a.size();
   if (n <= 0) return;
-  u(1) = a(1);
+  u[0] = a[0];
   if (n < kHalvingFrom) {
-    for (Integer j = 2; j <= n; ++j) u(j) = narrow<T>(W(a(j)) + mul(W(b), W(u(j - 1))));
+    W prev = W(u[0]);
+    const W wb = W(b);
+    for (Integer j = 1; j < n; ++j) {
+      const T next = narrow<T>(W(a[j * sa]) + mul(wb, prev));
+      u[j * su] = next;
+      prev = W(next);
+    }
     return;
   }
   const Integer h = n / 2;
-  rt::Vector<T> p(h), q(h);
-  for (Integer k = 1; k <= h; ++k) p(k) = narrow<T>(W(a(2 * k)) + mul(W(a(2 * k - 1)), W(b)));
-  synthetic_division<T>(p.view(), narrow<T>(mul(W(b), W(b))), q.view());
-  for (Integer k = 1; k <= h; ++k) u(2 * k) = q(k);
-  for (Integer k = 1; k <= (n - 1) / 2; ++k) u(2 * k + 1) = narrow<T>(W(a(2 * k + 1)) + mul(W(b), W(u(2 * k))));
+  T* p = pairs;
+  T* q = sums;
+  const W wb = W(b);
+  for (Integer k = 0; k < h; ++k) p[k] = narrow<T>(W(a[(2 * k + 1) * sa]) + mul(W(a[2 * k * sa]), wb));
+  synthetic_division_in<T>(p, 1, h, narrow<T>(mul(wb, wb)), q, 1, pairs + h, sums + h);
+  for (Integer k = 0; k < h; ++k) u[(2 * k + 1) * su] = q[k];
+  for (Integer k = 1; k <= (n - 1) / 2; ++k) u[2 * k * su] = narrow<T>(W(a[2 * k * sa]) + mul(wb, W(u[(2 * k - 1) * su])));
+}
+
+template <class T>
+void synthetic_division(rt::VectorView<const T> a, T b, rt::VectorView<T> u) {
+  const Integer n = a.size();
+  if (n <= 0) return;
+  const long long work = n < kHalvingFrom ? 0 : n;
+  detail::Scratch<T> scratch(2 * work);
+  synthetic_division_in<T>(&a(1), a.stride(), n, b, &u(1), u.stride(), scratch.data(), scratch.data() + work);
 }
 
 }  // namespace

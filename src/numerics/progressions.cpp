@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "numerics/errors.hpp"
+
 namespace num {
 
 namespace {
@@ -47,9 +49,12 @@ void geom_seq(T first, T factor, Integer n, rt::VectorView<T> v) {
 }
 
 // The running sum (Op = addition) or product (multiplication) with the pair
-// scheme from `threshold` elements on.
+// scheme from `threshold` elements on; the pair terms of every level live in
+// `pairs` and their running values in `runs`, fewer than n elements each
+// (one block of 2 n).
 template <class T, class Op>
-void running(rt::VectorView<const T> values, T seed, rt::VectorView<T> s, Integer threshold, Op op) {
+void running_in(rt::VectorView<const T> values, T seed, rt::VectorView<T> s, Integer threshold, Op op, T* pairs,
+                T* runs) {
   using W = Wide<T>;
   const Integer n = values.size();
   if (n == 0) return;
@@ -59,11 +64,18 @@ void running(rt::VectorView<const T> values, T seed, rt::VectorView<T> s, Intege
     return;
   }
   const Integer h = n / 2;
-  rt::Vector<T> p(h), q(h);
+  rt::VectorView<T> p(pairs, h), q(runs, h);
   for (Integer k = 1; k <= h; ++k) p(k) = narrow<T>(op(W(values(2 * k - 1)), W(values(2 * k))));
-  running<T>(p.view(), seed, q.view(), threshold, op);
+  running_in<T>(p, seed, q, threshold, op, pairs + h, runs + h);
   for (Integer k = 1; k <= h; ++k) s(2 * k) = q(k);
   for (Integer k = 1; k <= (n - 1) / 2; ++k) s(2 * k + 1) = narrow<T>(op(W(s(2 * k)), W(values(2 * k + 1))));
+}
+
+template <class T, class Op>
+void running(rt::VectorView<const T> values, T seed, rt::VectorView<T> s, Integer threshold, Op op) {
+  const long long work = values.size() < threshold ? 0 : values.size();
+  detail::Scratch<T> scratch(2 * work);
+  running_in<T>(values, seed, s, threshold, op, scratch.data(), scratch.data() + work);
 }
 
 const auto add = [](auto a, auto b) { return a + b; };
@@ -83,7 +95,7 @@ void geom_seq_i(Integer first, Integer factor, Integer n, rt::IVec result) { geo
 void geom_seq_c(Complex first, Complex factor, Integer n, CVec result) { geom_seq(first, factor, n, result); }
 
 void geom_seq_dv(CDVec first, CDVec factor, Integer n, DMat result) {
-  const Integer rows = first.size();
+  const Integer rows = assert_eq2(std::min(factor.size(), first.size()), first.size(), "geom_seq_dv");
   if (n < 1) return;
   auto times = [&](Integer to, Integer from, CDVec f) {
     for (Integer i = 1; i <= rows; ++i) result(i, to) = result(i, from) * f(i);

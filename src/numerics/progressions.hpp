@@ -7,8 +7,8 @@
 // element type (a Real is rounded once when each pair sum, product or block
 // term is formed). Integer arithmetic wraps around on overflow. Each routine
 // fills the first n (or size(values)) elements of storage that the caller
-// provides; n <= 0 or an empty input writes nothing. No routine here checks
-// its arguments or stops.
+// provides; n <= 0 or an empty input writes nothing. Only geom_seq_dv checks
+// an argument.
 #pragma once
 
 #include "numerics/element_types.hpp"
@@ -31,8 +31,9 @@ void geom_seq_i(Integer first, Integer factor, Integer n, rt::IVec result);
 void geom_seq_c(Complex first, Complex factor, Integer n, CVec result);
 // Column k of the size(first) x n result is first times factor^(k-1)
 // element by element, by the same scheme on whole columns (threshold 4
-// columns). Reads factor(1..size(first)) only: factor must be at least as
-// long as first.
+// columns). Reads factor(1..size(first)) only. A factor shorter than first
+// is a programming error: it stops through assert_eq2 with tag
+// "geom_seq_dv" before anything is written.
 void geom_seq_dv(CDVec first, CDVec factor, Integer n, DMat result);
 
 // s(j) = seed + values(1) + ... + values(j). Below 16 elements the running

@@ -1,5 +1,7 @@
 #include "numerics/progressions.hpp"
 
+#include "library_stops.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -234,6 +236,15 @@ TEST(Progressions, OtherElementTypes) {
     num::arith_seq_d(0.5, 0.25, n, d);
     for (Integer k = 1; k <= n; ++k) EXPECT_EQ(d(k), 0.5 + 0.25 * (k - 1)) << k;
   }
+  // A factor shorter than first stops before anything is written; a longer
+  // one is read only as far as first goes.
+  rt::Vector<double> first{1, 2}, short_factor{3}, long_factor{3, 4, 5};
+  rt::Matrix<double> table(2, 6);
+  table.fill(-1.0);
+  test::expect_size_stop([&] { num::geom_seq_dv(first, short_factor, 6, table); }, "geom_seq_dv");
+  EXPECT_EQ(table(1, 1), -1.0);
+  num::geom_seq_dv(first, long_factor, 6, table);
+  EXPECT_EQ(table(2, 6), 2.0 * 1024.0);
   // Powers of i go around the circle exactly.
   rt::Vector<Complex> powers(9);
   num::geom_seq_c(Complex(1.0f, 0.0f), Complex(0.0f, 1.0f), 9, powers);
