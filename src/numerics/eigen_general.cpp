@@ -125,11 +125,12 @@ bool francis_qr(rt::RMat a, Integer n, rt::RVec re, rt::RVec im) {
           re(e) = re(e - 1) = Real(double(x) + z);
           if (z != 0.0f) re(e) = Real(double(x) - double(w) / z);
           im(e) = im(e - 1) = 0.0f;
-        } else {
+        } else if (q < 0.0f) {
           re(e) = re(e - 1) = Real(double(x) + p);
           im(e) = z;
           im(e - 1) = -z;
         }
+        // A NaN q sets neither pair: both stay NaN.
         e -= 2;
         break;
       }

@@ -352,6 +352,18 @@ TEST(EigenGeneral, IterationFailureGivesNaN) {
   EXPECT_EQ(units.aux(), test::records({" hqr fails: too many iterations"}));
 }
 
+// A NaN in the product w of a 2 x 2 block makes its discriminant q NaN:
+// neither the real nor the complex form applies, so both eigenvalues of the
+// block stay NaN (not a real part with a NaN imaginary one).
+TEST(EigenGeneral, NaNDiscriminantLeavesTheBlockNaN) {
+  const Real nan = std::numeric_limits<Real>::quiet_NaN();
+  test::CapturedUnits units;
+  const rt::Matrix<Real> a = square(2, {1, nan, 1, 1});
+  for (const Complex z : eigenvalues_of(a)) EXPECT_TRUE(std::isnan(z.real()) && std::isnan(z.imag())) << z;
+  EXPECT_TRUE(std::isnan(num::spectral_radius(a)));
+  EXPECT_EQ(units.aux(), "");
+}
+
 // Wrong orders and shapes stop before anything is written.
 TEST(EigenGeneral, OrdersAndShapesAreChecked) {
   test::CapturedUnits units;
