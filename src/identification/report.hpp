@@ -16,7 +16,7 @@ using rt::Integer;
 // `lead` blanks, the text, `trail` blanks.
 std::string padded(int lead, std::string_view text, int trail);
 
-// The rules: four blanks followed by 43, 92 or 95 underscores.
+// A rule of `length` characters: four blanks, then underscores.
 std::string rule(int length);
 
 struct IntervalBlock {

@@ -1,5 +1,6 @@
 #include "models/properties.hpp"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,17 @@ void write_intervals(rt::CRVec e, rt::CRMat c, Integer n) {
 
 void ecrproprietes(rt::CRVec a, rt::CRVec b, Real omega, rt::CRVec alpha, rt::CRVec beta, Real kappa, Integer k,
                    Real sigma, Integer n, Integer lagmax) {
+  // The work storage is obtained before anything is written, so a K too
+  // large for memory ends the run with the memory failure and nothing on the
+  // results file. gamma(0..K) has K + 1 elements, which an Integer cannot
+  // count when K is the largest Integer; that K could not get its K x K
+  // matrices either, so it gets the same failure.
+  if (k == std::numeric_limits<Integer>::max()) rt::memory_failure();
+  rt::Vector<Real> gamma(k + 1, 0), gamma2(k + 1, 0), rho(k), r(k), rho2(k);
+  rt::Matrix<Real> covrho(k, k), covr(k, k);
+  // psi, then pi, in the same storage.
+  rt::Vector<Real> weights(kInfiniteLags + 1, 0);
+
   empty_lines(1);
   yesno fourth = kNo;
   mom4garch(fourth, alpha, beta, kappa);
@@ -106,8 +118,6 @@ void ecrproprietes(rt::CRVec a, rt::CRVec b, Real omega, rt::CRVec alpha, rt::CR
   framed(50, {ident::padded(12, "Ecritures AR et MA infini", 13)});
   empty_lines(3);
 
-  // psi, then pi, in the same storage.
-  rt::Vector<Real> weights(kInfiniteLags + 1, 0);
   ident::psiarma(weights, a, b);
   line("representation MA infinie :  ");
   write_infinite_form(" X(t)", "=Z(t)", " Z(t", weights.section(1, kInfiniteLags));
@@ -120,8 +130,6 @@ void ecrproprietes(rt::CRVec a, rt::CRVec b, Real omega, rt::CRVec alpha, rt::CR
   framed(96, {ident::padded(9, "Fonctions d'autocovariance, d'autocorrelation et d'autocorrelation partielle", 11)});
   empty_lines(2);
 
-  rt::Vector<Real> gamma(k + 1, 0), gamma2(k + 1, 0), rho(k), r(k), rho2(k);
-  rt::Matrix<Real> covrho(k, k), covr(k, k);
   Integer count = 0;
 
   ident::autocovarma(a, b, sigma, gamma, count);

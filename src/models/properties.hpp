@@ -30,6 +30,10 @@ using rt::Real;
 // à l'ordre 4" or "Le bruit ne possede pas de moments d'ordre 2" (statgarch);
 // when n <= 0, after the heading of the first interval table, with
 // "n doit etre >= 0". Returns normally after a complete printout.
+//
+// The work storage (K + 1 autocovariances, K x K matrices) is obtained on
+// entry: a K it cannot hold ends the run with the memory failure before
+// anything is written.
 void ecrproprietes(rt::CRVec a, rt::CRVec b, Real omega, rt::CRVec alpha, rt::CRVec beta, Real kappa, Integer k,
                    Real sigma, Integer n, Integer lagmax);
 

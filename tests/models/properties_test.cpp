@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -274,6 +275,34 @@ TEST(Ecrproprietes, MomentFailuresAndShortRealisations) {
     } else {
       EXPECT_EQ(res.find("Pour une realisation"), std::string::npos);
     }
+  }
+}
+
+TEST(Ecrproprietes, WorkStorageBeyondMemoryFailsBeforeAnyLine) {
+  // The work storage is obtained on entry: a K whose K x K matrices cannot be
+  // held ends the run with the memory failure and an empty results file, also
+  // for a model whose noise has no fourth moment (which would otherwise stop).
+  struct Row {
+    int line;
+    float alpha, beta;
+    int k;
+  } rows[] = {
+      {__LINE__, 0.1f, 0.8f, 1000000},
+      {__LINE__, 0.5f, 0.6f, 1000000},
+      {__LINE__, 0.1f, 0.8f, std::numeric_limits<int>::max()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    test::CapturedUnits units;
+    rt::Vector<float> a{0.5f}, b{0.3f}, alpha{row.alpha}, beta{row.beta};
+    try {
+      models::ecrproprietes(a, b, 0.1f, alpha, beta, 3.0f, row.k, 1.0f, 1000, 30);
+      ADD_FAILURE() << "expected a failure";
+    } catch (const rt::Failure& f) {
+      EXPECT_EQ(f.reason(), rt::kNoMemory);
+      EXPECT_EQ(f.statement(), "");
+    }
+    EXPECT_EQ(units.results(), "");
   }
 }
 
