@@ -81,9 +81,10 @@ void simmodele(rt::CRVec a, rt::CRVec b, Real omega, rt::CRVec alpha, rt::CRVec 
   for (Integer i = 1; i <= std::min(n, X.size()); ++i) X(i) = nburn + i >= 1 ? Y(nburn + i) : 0.0f;
 }
 
-void simmarkov(rt::CRMat P_in, rt::CRVec pi0_in, Integer S, Integer n, rt::IVec X) {
+void simmarkov(rt::CRMat P_in, rt::CRVec pi0_in, Integer S, Integer n, rt::IVec X_in) {
   const rt::CRMat P = P_in.with_lbounds(1, 1);
   const rt::CRVec pi0 = pi0_in.with_lbound(1);
+  const rt::IVec X = X_in.with_lbound(kMarkovFirst);
   auto store = [&X](Integer t, Integer state) {
     if (t >= X.lbound() && t <= X.ubound()) X(t) = state;
   };

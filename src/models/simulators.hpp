@@ -57,8 +57,9 @@ void simmodele(rt::CRVec a, rt::CRVec b, Real omega, rt::CRVec alpha, rt::CRVec 
 // U < sum(1..k) is the next state, S when none is. X(-49..0) are the 50
 // burn-in states. Needs S >= 1, P at least S x S and pi0 at least S long;
 // probabilities beyond the extents count as 0, and a state outside the rows
-// of P (only when S < 1) is followed by S, one draw each time. Only the
-// elements of X that exist in its numbering are written.
+// of P (only when S < 1) is followed by S, one draw each time. X is numbered
+// from -49 whatever the caller's numbering; only the elements that it holds
+// are written.
 void simmarkov(rt::CRMat P, rt::CRVec pi0, Integer S, Integer n, rt::IVec X);
 
 }  // namespace models

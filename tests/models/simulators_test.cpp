@@ -153,6 +153,14 @@ TEST_F(Simulators, MarkovScanFallsToTheLastStateAndKeepsZeroDraws) {
   models::testing::reset_uniform();
   for (int i = 0; i < 60; ++i) models::uniform();
   EXPECT_EQ(models::uniform(), next);
+  // The path is numbered from -49 whatever the caller's numbering.
+  for (Integer lbound : {1, 0}) {
+    SCOPED_TRACE(lbound);
+    models::testing::reset_uniform();
+    rt::Vector<Integer> y(60, lbound);
+    models::simmarkov(p, pi0, 3, 10, y);
+    EXPECT_EQ(std::vector<Integer>(y.data(), y.data() + 60), std::vector<Integer>(x.data(), x.data() + 60));
+  }
 }
 
 // Sample autocorrelations at lags 1..k, in double precision.
