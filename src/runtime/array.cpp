@@ -34,10 +34,37 @@ long long number_in(const std::string& path) {
   return read && v >= 0 ? v : kNone;
 }
 
-// What a control group still allows (limit less usage), or kNone.
-long long headroom(const std::string& dir, const char* limit_file, const char* usage_file) {
-  long long limit = number_in(dir + "/" + limit_file), usage = number_in(dir + "/" + usage_file);
-  return limit == kNone || usage == kNone ? kNone : std::max(limit - usage, 0LL);
+// The file names of a memory control group: its limit, its usage and, in
+// its memory.stat, the keys of the file pages that its usage counts.
+struct GroupFiles {
+  const char* limit;
+  const char* usage;
+  const char* file_keys[2];
+};
+constexpr GroupFiles kGroupV2 = {"memory.max", "memory.current", {"active_file", "inactive_file"}};
+constexpr GroupFiles kGroupV1 = {"memory.limit_in_bytes", "memory.usage_in_bytes",
+                                 {"total_active_file", "total_inactive_file"}};
+
+// The sum of the values of `keys` in a memory.stat file (0 for a key it
+// lacks or a file that cannot be read).
+long long stat_sum(const std::string& path, const char* const (&keys)[2]) {
+  std::ifstream stat(path);
+  long long sum = 0;
+  std::string key;
+  for (long long value = 0; stat >> key >> value;)
+    for (const char* k : keys)
+      if (key == k) sum += value;
+  return sum;
+}
+
+// What a control group still allows, or kNone: its limit less its usage, the
+// file pages of that usage (the page cache, which the kernel reclaims before
+// it refuses memory, as the system's available memory counts it) left out.
+long long headroom(const std::string& dir, const GroupFiles& files) {
+  long long limit = number_in(dir + "/" + files.limit), usage = number_in(dir + "/" + files.usage);
+  if (limit == kNone || usage == kNone) return kNone;
+  long long used = std::max(usage - stat_sum(dir + "/memory.stat", files.file_keys), 0LL);
+  return std::max(limit - used, 0LL);
 }
 
 // The smaller of two amounts, either of which may be unknown (kNone).
@@ -64,11 +91,10 @@ long long cgroup_headroom() {
   }
   long long room = kNone;
   for (std::string p = v2_path; !p.empty() && p != "/"; p = p.substr(0, p.rfind('/')))
-    room = smaller(room, headroom("/sys/fs/cgroup" + p, "memory.max", "memory.current"));
-  room = smaller(room, headroom("/sys/fs/cgroup", "memory.max", "memory.current"));
-  const char* v1[] = {"memory.limit_in_bytes", "memory.usage_in_bytes"};
-  if (!v1_path.empty() && v1_path != "/") room = smaller(room, headroom("/sys/fs/cgroup/memory" + v1_path, v1[0], v1[1]));
-  room = smaller(room, headroom("/sys/fs/cgroup/memory", v1[0], v1[1]));
+    room = smaller(room, headroom("/sys/fs/cgroup" + p, kGroupV2));
+  room = smaller(room, headroom("/sys/fs/cgroup", kGroupV2));
+  if (!v1_path.empty() && v1_path != "/") room = smaller(room, headroom("/sys/fs/cgroup/memory" + v1_path, kGroupV1));
+  room = smaller(room, headroom("/sys/fs/cgroup/memory", kGroupV1));
   return room;
 }
 
@@ -128,5 +154,7 @@ void release_bytes(long long count, std::size_t element_size) {
 long long memory_room(long long request) { return room_for(request); }
 
 void cap_memory(long long bytes) { cap = std::max(bytes, 0LL); }
+
+long long group_headroom(const std::string& dir, bool v1) { return headroom(dir, v1 ? kGroupV1 : kGroupV2); }
 
 }  // namespace rt::detail

@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -45,7 +46,8 @@ namespace detail {
 // impossible size ends in the failure report before any of it is taken,
 // rather than in a kill. The memory available is the smaller of the system's
 // available memory and what the process's control group still allows (its
-// limit less its usage); it is measured afresh for every request of 1 MiB or
+// limit less its usage, the page cache that the kernel reclaims on demand not
+// counted as used); it is measured afresh for every request of 1 MiB or
 // more and carried forward, less the arrays taken since, for smaller ones.
 void reserve_bytes(long long count, std::size_t element_size);
 void release_bytes(long long count, std::size_t element_size);
@@ -59,6 +61,12 @@ long long memory_room(long long request);
 // (0 removes the cap), so a test can meet the memory failure without
 // exhausting the machine.
 void cap_memory(long long bytes);
+
+// Test hook: what the memory control group whose files are in `dir` still
+// allows, in bytes (its limit less its usage, the page cache not counted as
+// used), or -1 when its limit or usage cannot be read; `v1` selects the file
+// names of a cgroup v1 group, otherwise those of cgroup v2.
+long long group_headroom(const std::string& dir, bool v1);
 
 template <class T>
 T undefined_value() {

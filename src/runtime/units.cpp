@@ -36,6 +36,18 @@ void write_all(Unit u, int fd, const char* bytes, std::size_t size) {
   }
 }
 
+// Moves a newly opened descriptor above the three standard ones: a file
+// opened while standard input, output or error is closed would otherwise
+// take its number, and the console would read or write that file.
+int above_standard(Unit u, int fd) {
+  if (fd > STDERR_FILENO) return fd;
+  int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  int err = errno;
+  ::close(fd);
+  if (moved < 0) io_failure(u, "OPEN", err);
+  return moved;
+}
+
 // An input unit: a descriptor or a connected stream, read in blocks and cut
 // into lines.
 class InputChannel {
@@ -236,7 +248,7 @@ void open_results(const std::string& path) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) io_failure(Unit::results, "OPEN", errno);
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) io_failure(Unit::results, "OPEN", errno);
-  s.results_fd = fd;
+  s.results_fd = above_standard(Unit::results, fd);
 }
 
 void open_data(const std::string& path) {
@@ -244,7 +256,7 @@ void open_data(const std::string& path) {
   s.data_file.detach();
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) io_failure(Unit::data, "OPEN", errno);
-  s.data_file.attach(fd, true);
+  s.data_file.attach(above_standard(Unit::data, fd), true);
 }
 
 void rewind(Unit u) {

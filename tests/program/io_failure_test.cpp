@@ -80,6 +80,24 @@ TEST_F(IoFailure, ConsoleClosedByItsReader) {
   EXPECT_EQ(report(), first_records(full_, 10));  // the statistics block, written before question 1
 }
 
+TEST_F(IoFailure, ClosedConsoleNeverReachesTheFiles) {
+  // With standard output (and input) closed, the files opened by the run
+  // must not take their descriptors: the questions would go into the report
+  // or into the data file.
+  const std::string data = dir_.read("lorvenquastile.don");
+  for (bool close_input : {false, true}) {
+    SCOPED_TRACE(close_input);
+    test::RunResult r = run([close_input] {
+      close(STDOUT_FILENO);
+      if (close_input) close(STDIN_FILENO);
+    });
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "? System Error:\n? Bad file descriptor\n? WRITE(UNIT=*,...\n");
+    EXPECT_EQ(report(), first_records(full_, 10));
+    EXPECT_EQ(dir_.read("lorvenquastile.don"), data);
+  }
+}
+
 // The probe is the main program with the count limited to 5 values and the
 // memory to 1 MiB.
 TEST(Limits, CountAndLineLengthEndWithTheMemoryFailure) {

@@ -10,6 +10,10 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "support/support.hpp"
 
 namespace {
 
@@ -89,6 +93,33 @@ TEST(MemoryBudget, IsTheMemoryAvailableNowNotTheMachinesTotal) {
   ASSERT_GT(available, 0);
   EXPECT_GT(room, 0);
   EXPECT_LE(room, available + (64LL << 20));  // what others may free meanwhile
+}
+
+// A control group's usage counts its page cache, which the kernel reclaims
+// before it refuses memory: a group whose usage has grown to its limit by
+// files read or written still has that cache to give.
+TEST(MemoryBudget, PageCacheOfAControlGroupIsNotTakenForMemoryInUse) {
+  struct Row {
+    int line;
+    bool v1;
+    std::vector<std::pair<std::string, std::string>> files;
+    long long room;
+  };
+  const std::string stat2 = "anon 100\nfile 700\nactive_file 300\ninactive_file 400\nshmem 0\n";
+  const std::string stat1 = "cache 700\nactive_file 1\ninactive_file 2\ntotal_active_file 300\ntotal_inactive_file 400\n";
+  const Row rows[] = {
+      {__LINE__, false, {{"memory.max", "1000\n"}, {"memory.current", "950\n"}, {"memory.stat", stat2}}, 750},
+      {__LINE__, true, {{"memory.limit_in_bytes", "1000\n"}, {"memory.usage_in_bytes", "950\n"}, {"memory.stat", stat1}},
+       750},
+      {__LINE__, false, {{"memory.max", "1000\n"}, {"memory.current", "950\n"}}, 50},  // no memory.stat
+      {__LINE__, false, {{"memory.max", "max\n"}, {"memory.current", "950\n"}, {"memory.stat", stat2}}, -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    test::ScratchDir dir;
+    for (const auto& [name, text] : row.files) dir.write(name, text);
+    EXPECT_EQ(rt::detail::group_headroom(dir.path(), row.v1), row.room);
+  }
 }
 
 TEST(MemoryBudget, ArraysBeyondTheRoomLeftFailBeforeTheyAreTaken) {
