@@ -116,6 +116,19 @@ std::vector<T> pairing_9(const std::vector<T>& a, T b) {
   return u;
 }
 
+// Eighteen elements: two levels of pairing, the inner one the nine-element
+// scheme above on the pair terms with b^2.
+template <class T>
+std::vector<T> pairing_18(const std::vector<T>& a, T b) {
+  std::vector<T> p(9), u(18);
+  for (std::size_t k = 0; k < 9; ++k) p[k] = madd(a[2 * k + 1], a[2 * k], b);
+  const std::vector<T> q = pairing_9(p, square(b));
+  u[0] = a[0];
+  for (std::size_t k = 1; k <= 9; ++k) u[2 * k - 1] = q[k - 1];
+  for (std::size_t k = 1; k <= 8; ++k) u[2 * k] = madd(a[2 * k], b, u[2 * k - 1]);
+  return u;
+}
+
 template <class T>
 std::vector<T> plain_division(const std::vector<T>& a, T b) {
   std::vector<T> u(a.size());
@@ -154,6 +167,12 @@ void check_block_schemes(T (*eval)(T, rt::VectorView<const T>),
     divide(coeffs, x, u);
     EXPECT_EQ(values_of(u), pairing_9(c, x));
     division_differs += values_of(u) != plain_division(c, x);
+    // Two levels: the squared point passed down is itself a rounded value.
+    std::vector<T> c18(18);
+    for (auto& ck : c18) ck = random_value<T>(gen);
+    rt::Vector<T> u18(18);
+    divide(vec(c18), x, u18);
+    EXPECT_EQ(values_of(u18), pairing_18(c18, x));
   }
   EXPECT_GT(eval_differs, 0);
   EXPECT_GT(division_differs, 0);
