@@ -5,20 +5,17 @@
 #include <limits>
 #include <vector>
 
+#include "support/array_values.hpp"
+
 namespace {
+
+using test::vec;
 
 using rt::Integer;
 using rt::Real;
 
 constexpr Real kNaN = std::numeric_limits<Real>::quiet_NaN();
 constexpr Real kInf = std::numeric_limits<Real>::infinity();
-
-template <class T>
-rt::Vector<T> vec(const std::vector<T>& v) {
-  rt::Vector<T> out(Integer(v.size()));
-  for (std::size_t i = 0; i < v.size(); ++i) out(Integer(i + 1)) = v[i];
-  return out;
-}
 
 TEST(Locators, FirstOfItsKind) {
   struct Case {

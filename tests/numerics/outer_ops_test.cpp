@@ -6,26 +6,15 @@
 #include <limits>
 #include <vector>
 
+#include "support/array_values.hpp"
+
 namespace {
+
+using test::rows_of;
+using test::vec;
 
 using rt::Integer;
 using rt::Real;
-
-template <class T>
-rt::Vector<T> vec(const std::vector<T>& v) {
-  rt::Vector<T> out(Integer(v.size()));
-  for (std::size_t i = 0; i < v.size(); ++i) out(Integer(i + 1)) = v[i];
-  return out;
-}
-
-// Rows of a matrix, for comparison.
-template <class T>
-std::vector<std::vector<T>> rows_of(const rt::Matrix<T>& m) {
-  std::vector<std::vector<T>> rows(std::size_t(m.rows()));
-  for (Integer i = 1; i <= m.rows(); ++i)
-    for (Integer j = 1; j <= m.cols(); ++j) rows[std::size_t(i - 1)].push_back(m(i, j));
-  return rows;
-}
 
 template <class T, class F>
 std::vector<std::vector<T>> outer(F f, const std::vector<T>& a, const std::vector<T>& b) {

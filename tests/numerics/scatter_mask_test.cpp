@@ -8,24 +8,17 @@
 
 #include "library_stops.hpp"
 
+#include "support/array_values.hpp"
+
 namespace {
+
+using test::values_of;
+using test::vec;
 
 using rt::Integer;
 using rt::Real;
 
 constexpr Real kNaN = std::numeric_limits<Real>::quiet_NaN();
-
-template <class T>
-rt::Vector<T> vec(const std::vector<T>& v) {
-  rt::Vector<T> out(Integer(v.size()));
-  for (std::size_t i = 0; i < v.size(); ++i) out(Integer(i + 1)) = v[i];
-  return out;
-}
-
-template <class T>
-std::vector<T> values_of(const rt::Vector<T>& v) {
-  return std::vector<T>(v.data(), v.data() + v.size());
-}
 
 TEST(Scatter, AddAndKeepTheLarger) {
   struct Case {
