@@ -12,10 +12,8 @@ namespace num {
 
 namespace {
 
-using detail::divide;
 using detail::mul;
 using detail::narrow;
-using detail::square_root;
 
 constexpr Integer kStepPeriod = 10;
 constexpr Integer kMaxIterations = 8 * kStepPeriod;
@@ -27,7 +25,7 @@ constexpr Integer kStackSize = 50;
 
 DComplex wide(Complex z) { return DComplex(z); }
 
-Complex quotient(DComplex a, DComplex b) { return narrow<Complex>(divide(a, b)); }
+Complex quotient(DComplex a, DComplex b) { return narrow<Complex>(a / b); }
 
 // sqrt(Re^2 + Im^2) in double precision, rounded to a Real.
 Real modulus(Complex z) { return Real(std::sqrt(double(z.real()) * z.real() + double(z.imag()) * z.imag())); }
@@ -64,9 +62,9 @@ void laguer(CCVec a, Complex& x, Integer& its) {
     if (modulus(b(1)) <= err) return;
     const Complex g = quotient(wide(d(1)), wide(b(1)));
     const Complex g2 = narrow<Complex>(mul(wide(g), wide(g)));
-    const Complex h = narrow<Complex>(wide(g2) - divide(2.0 * wide(f), wide(b(1))));
+    const Complex h = narrow<Complex>(wide(g2) - 2.0 * wide(f) / wide(b(1)));
     const Complex sq =
-        narrow<Complex>(square_root(double(m - 1) * (double(m) * wide(h) - wide(g2))));
+        narrow<Complex>(std::sqrt(double(m - 1) * (double(m) * wide(h) - wide(g2))));
     Complex gp = narrow<Complex>(wide(g) + wide(sq));
     const Complex gm = narrow<Complex>(wide(g) - wide(sq));
     const Real abp = modulus(gp), abm = modulus(gm);
