@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <random>
 
+#include "numerics/kernel_width.hpp"
 #include "runtime/failure.hpp"
 #include "runtime/format.hpp"
 
@@ -14,17 +15,64 @@ namespace {
 
 // The one uniform sequence of the process, and the words a test scripted
 // ahead of it.
+//
+// The generator's words are taken 624 at a time (one refill of its state)
+// into a buffer, by a routine compiled for each vector width, since the
+// refill vectorises and is most of the generator's cost. The buffer holds the
+// generator's next words in their order, so the sequence is std::mt19937's.
+constexpr std::size_t kBlock = std::mt19937::state_size;
 std::mt19937 generator;
+std::uint32_t block[kBlock];
+std::size_t next_in_block = kBlock;
 std::vector<std::uint32_t> scripted;
 std::size_t next_scripted = 0;
 
+// Flattening puts the generator's refill inside each width's copy.
+[[gnu::flatten]] void fill_block_scalar() {
+  for (std::uint32_t& w : block) w = std::uint32_t(generator());
+}
+#ifdef LVQ_X86_KERNELS
+[[gnu::flatten, gnu::target("avx2")]] void fill_block_avx2() {
+  for (std::uint32_t& w : block) w = std::uint32_t(generator());
+}
+[[gnu::flatten, gnu::target("avx512f")]] void fill_block_avx512() {
+  for (std::uint32_t& w : block) w = std::uint32_t(generator());
+}
+#endif
+
+using FillBlock = void (*)();
+
+FillBlock fill_block_of(num::KernelWidth w) {
+#ifdef LVQ_X86_KERNELS
+  if (w == num::KernelWidth::avx512) return fill_block_avx512;
+  if (w == num::KernelWidth::avx2) return fill_block_avx2;
+#endif
+  (void)w;
+  return fill_block_scalar;
+}
+
+// The first refill picks the widest routine this processor runs.
+void fill_block_first();
+FillBlock fill_block = fill_block_first;
+void fill_block_first() {
+  fill_block = fill_block_of(num::best_kernel_width());
+  fill_block();
+}
+
 [[gnu::noinline]] Real scripted_draw() { return uniform_from_word(scripted[next_scripted++]); }
+
+[[gnu::noinline]] std::uint32_t refill_and_take() {
+  fill_block();
+  next_in_block = 1;
+  return block[0];
+}
 
 // The next draw; kept inline in the variates, which spend most of their time
 // here.
 inline Real draw() {
   if (next_scripted < scripted.size()) [[unlikely]] return scripted_draw();
-  return uniform_from_word(std::uint32_t(generator()));
+  if (next_in_block == kBlock) [[unlikely]] return uniform_from_word(refill_and_take());
+  return uniform_from_word(block[next_in_block++]);
 }
 
 // A draw that may be 0 is drawn again while it is, where a 0 would be divided
@@ -89,8 +137,11 @@ void tirbruit(rt::RVec e_in, Integer flag, Integer n) {
 
 namespace testing {
 
+void use_uniform_width(num::KernelWidth w) { fill_block = fill_block_of(w); }
+
 void reset_uniform() {
   generator = std::mt19937();
+  next_in_block = kBlock;
   scripted.clear();
   next_scripted = 0;
 }

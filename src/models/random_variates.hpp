@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "numerics/kernel_width.hpp"
 #include "runtime/array.hpp"
 
 namespace models {
@@ -54,6 +55,11 @@ namespace testing {
 
 // Puts the generator back to its starting state and drops scripted words.
 void reset_uniform();
+
+// Refills the generator's word buffer with the routine of width w (the widest
+// this processor has unless told), for tests that hold every width against
+// std::mt19937. The words drawn are the same whichever width runs.
+void use_uniform_width(num::KernelWidth w);
 
 // The next draws take these 32-bit outputs, in order, before the generator
 // resumes where it was.

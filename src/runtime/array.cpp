@@ -1,5 +1,6 @@
 #include "runtime/array.hpp"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -137,6 +138,34 @@ long long room_for(long long bytes) {
 void bounds_violation(const char* what, long long index, long long lo, long long hi) {
   std::fprintf(stderr, "index out of range: %s index %lld outside %lld..%lld\n", what, index, lo, hi);
   std::abort();
+}
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kHugeFrom = kHugePage;
+}  // namespace
+
+void* allocate_storage(std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (bytes >= kHugeFrom) {
+    if (bytes > std::numeric_limits<std::size_t>::max() - kHugePage) return nullptr;
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (p != nullptr) madvise(p, rounded, MADV_HUGEPAGE);  // advice only: its failure changes nothing
+    return p;
+  }
+#endif
+  return ::operator new(bytes, std::nothrow);
+}
+
+void release_storage(void* p, std::size_t bytes) noexcept {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (bytes >= kHugeFrom) {
+    std::free(p);
+    return;
+  }
+#endif
+  ::operator delete(p, std::nothrow);
 }
 
 void reserve_bytes(long long count, std::size_t element_size) {

@@ -68,6 +68,33 @@ void cap_memory(long long bytes);
 // names of a cgroup v1 group, otherwise those of cgroup v2.
 long long group_headroom(const std::string& dir, bool v1);
 
+// Storage of owning arrays. Arrays of 2 MiB or more are placed on 2 MiB
+// boundaries with the kernel asked for huge pages there (Linux), so that
+// first touching a large work array costs a few page faults, not one per
+// 4 KiB; smaller ones come from operator new. Returns null when the memory
+// cannot be had.
+void* allocate_storage(std::size_t bytes);
+void release_storage(void* p, std::size_t bytes) noexcept;
+
+template <class T>
+struct StorageAllocator {
+  using value_type = T;
+  StorageAllocator() = default;
+  template <class U>
+  StorageAllocator(const StorageAllocator<U>&) noexcept {}  // NOLINT(google-explicit-constructor)
+  T* allocate(std::size_t n) {
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
+    void* p = allocate_storage(n * sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t n) noexcept { release_storage(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const StorageAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
 template <class T>
 T undefined_value() {
   if constexpr (std::is_same_v<std::remove_cv_t<T>, float>) {
@@ -227,7 +254,7 @@ class Storage {
   const T* data() const { return data_.data(); }
 
  private:
-  std::vector<T> data_;
+  std::vector<T, StorageAllocator<T>> data_;
   long long count_ = 0;
 };
 

@@ -52,6 +52,26 @@ TEST_F(Variates, DrawsStayBelowOneAndFollowTheDefaultMersenneTwister) {
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(models::uniform(), first[i]) << i;
 }
 
+// The generator's words come in blocks of 624 refilled by a routine of each
+// vector width; every width gives std::mt19937's sequence, across block
+// boundaries and around scripted words.
+TEST_F(Variates, EveryRefillWidthFollowsTheMersenneTwisterAcrossBlocksAndScripts) {
+  for (num::KernelWidth w : num::available_kernel_widths()) {
+    SCOPED_TRACE(num::kernel_width_name(w));
+    models::testing::use_uniform_width(w);
+    models::testing::reset_uniform();
+    std::mt19937 reference;
+    for (int i = 0; i < 620; ++i) ASSERT_EQ(models::uniform(), models::uniform_from_word(std::uint32_t(reference()))) << i;
+    const std::vector<std::uint32_t> words{0u, 0xFFFFFFFFu, 0x80000000u, 0x100u, 0x12345678u, 7u};
+    models::testing::script_uniform(words);
+    for (std::uint32_t x : words) ASSERT_EQ(models::uniform(), models::uniform_from_word(x));
+    for (int i = 620; i < 3 * 624 + 5; ++i) {
+      ASSERT_EQ(models::uniform(), models::uniform_from_word(std::uint32_t(reference()))) << i;
+    }
+  }
+  models::testing::use_uniform_width(num::best_kernel_width());
+}
+
 // Scripted draws: the value a variate returns and how many draws it took
 // (the draw after it must be the sentinel).
 TEST_F(Variates, ScriptedDrawsGiveKnownVariatesAndRedrawZerosWhereNeeded) {

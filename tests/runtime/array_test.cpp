@@ -51,6 +51,26 @@ TEST(Array, ViewsAddressTheRightElements) {
   EXPECT_EQ(counts(2), 0);
 }
 
+// Arrays of 2 MiB or more take their storage on huge-page boundaries: the
+// same defined fill, copies and moves, on either side of that size.
+TEST(Array, LargeArraysAreFilledCopiedAndMovedLikeSmallOnes) {
+  for (Integer n : {(1 << 19) - 1, 1 << 19, 3 << 20}) {
+    SCOPED_TRACE(n);
+    rt::Vector<Real> v(n);
+    EXPECT_TRUE(std::isnan(v(1)));
+    EXPECT_TRUE(std::isnan(v(n)));
+    EXPECT_EQ(std::count_if(v.data(), v.data() + n, [](Real x) { return !std::isnan(x); }), 0);
+    v(1) = 1.0f;
+    v(n) = 2.0f;
+    rt::Vector<Real> copy = v;
+    const rt::Vector<Real> moved = std::move(v);
+    EXPECT_EQ(copy(1), 1.0f);
+    EXPECT_EQ(copy(n), 2.0f);
+    EXPECT_EQ(moved(n), 2.0f);
+    EXPECT_TRUE(std::isnan(copy(n - 1)));
+  }
+}
+
 // Bounds are checked in debug and sanitizer builds only; the optimised build
 // does not register this test.
 #ifdef RT_CHECK_BOUNDS
