@@ -10,6 +10,7 @@
 
 #include "dense_reference.hpp"
 #include "eigen_reference.hpp"
+#include "library_stops.hpp"
 #include "support/support.hpp"
 
 namespace {
@@ -131,7 +132,6 @@ TEST(Cholesky, RandomPositiveDefiniteIdentities) {
 }
 
 TEST(Cholesky, OrdersAndShapesAreChecked) {
-  test::CapturedUnits units;
   rt::Matrix<Real> a3(3, 3), a23(2, 3), empty(0, 0), out3(3, 3), out2(2, 2);
   rt::Vector<Real> p3(3), p2(2);
   a3.fill(1.0f);
@@ -153,10 +153,7 @@ TEST(Cholesky, OrdersAndShapesAreChecked) {
     SCOPED_TRACE(r.line);
     out2.fill(7.0f);
     p3.fill(7.0f);
-    units.clear();
-    EXPECT_STOP(r.call(), "program terminated by assert_eq2");
-    EXPECT_EQ(units.console(), test::records({" nrerror: an assert_eq failed with this tag:" + r.tag}));
-    EXPECT_EQ(units.results(), "");
+    test::expect_size_stop(r.call, r.tag);
     EXPECT_EQ(out2(1, 1), 7.0f);
     EXPECT_EQ(p3(1), 7.0f);
     EXPECT_EQ(a3(2, 1), 1.0f);

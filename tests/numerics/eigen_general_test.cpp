@@ -11,6 +11,7 @@
 
 #include "dense_reference.hpp"
 #include "eigen_reference.hpp"
+#include "library_stops.hpp"
 #include "support/support.hpp"
 
 namespace {
@@ -366,7 +367,6 @@ TEST(EigenGeneral, NaNDiscriminantLeavesTheBlockNaN) {
 
 // Wrong orders and shapes stop before anything is written.
 TEST(EigenGeneral, OrdersAndShapesAreChecked) {
-  test::CapturedUnits units;
   const rt::Matrix<Real> a3(3, 3), a23(2, 3), empty(0, 0);
   rt::Matrix<Real> out3(3, 3), out32(3, 2);
   rt::Vector<Complex> ev3(3), ev2(2), ev0(0);
@@ -391,9 +391,7 @@ TEST(EigenGeneral, OrdersAndShapesAreChecked) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.line);
     out3.fill(7.0f);
-    units.clear();
-    EXPECT_STOP(r.call(), "program terminated by assert_eq2");
-    EXPECT_EQ(units.console(), test::records({" nrerror: an assert_eq failed with this tag:" + r.tag}));
+    test::expect_size_stop(r.call, r.tag);
     EXPECT_EQ(out3(1, 1), 7.0f);
   }
 }

@@ -11,6 +11,7 @@
 
 #include "dense_reference.hpp"
 #include "eigen_reference.hpp"
+#include "library_stops.hpp"
 #include "support/support.hpp"
 
 namespace {
@@ -240,7 +241,6 @@ TEST(SymEigen, QlIterationLimitEndsTheRun) {
 }
 
 TEST(SymEigen, OrdersAndShapesAreChecked) {
-  test::CapturedUnits units;
   rt::Matrix<Real> a3(3, 3), a23(2, 3), empty(0, 0), out3(3, 3), out2(2, 2);
   rt::Vector<Real> v3(3), v2(2), v0(0);
   a3.fill(1.0f);
@@ -267,9 +267,7 @@ TEST(SymEigen, OrdersAndShapesAreChecked) {
     out2.fill(7.0f);
     out3.fill(7.0f);
     v3.fill(7.0f);
-    units.clear();
-    EXPECT_STOP(r.call(), "program terminated by assert_eq2");
-    EXPECT_EQ(units.console(), test::records({" nrerror: an assert_eq failed with this tag:" + r.tag}));
+    test::expect_size_stop(r.call, r.tag);
     EXPECT_EQ(out2(1, 1), 7.0f);
     EXPECT_EQ(out3(1, 1), 7.0f);
     EXPECT_EQ(v3(1), 7.0f);
