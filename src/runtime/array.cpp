@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "runtime/failure.hpp"
 
@@ -62,8 +63,10 @@ long long stat_sum(const std::string& path, const char* const (&keys)[2]) {
 // file pages of that usage (the page cache, which the kernel reclaims before
 // it refuses memory, as the system's available memory counts it) left out.
 long long headroom(const std::string& dir, const GroupFiles& files) {
-  long long limit = number_in(dir + "/" + files.limit), usage = number_in(dir + "/" + files.usage);
-  if (limit == kNone || usage == kNone) return kNone;
+  long long limit = number_in(dir + "/" + files.limit);
+  if (limit == kNone) return kNone;
+  long long usage = number_in(dir + "/" + files.usage);
+  if (usage == kNone) return kNone;
   long long used = std::max(usage - stat_sum(dir + "/memory.stat", files.file_keys), 0LL);
   return std::max(limit - used, 0LL);
 }
@@ -71,31 +74,49 @@ long long headroom(const std::string& dir, const GroupFiles& files) {
 // The smaller of two amounts, either of which may be unknown (kNone).
 long long smaller(long long a, long long b) { return a == kNone ? b : b == kNone ? a : std::min(a, b); }
 
-// What the control groups of the process still allow: its cgroup v2 group
-// and every ancestor, or its cgroup v1 memory group; the root of each
-// hierarchy is read too, being the process's own group when a container
-// mounts it so. kNone when no limit can be read.
-long long cgroup_headroom() {
-  std::string v2_path, v1_path;
-  std::ifstream groups("/proc/self/cgroup");
-  for (std::string line; std::getline(groups, line);) {
-    std::size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
-    if (b == std::string::npos) continue;
-    std::string path = line.substr(b + 1);
-    if (line.compare(0, a, "0") == 0 && b == a + 1) v2_path = path;
-    // The controllers of a v1 hierarchy, separated by commas.
-    for (std::size_t c = a + 1; c < b;) {
-      std::size_t e = std::min(line.find(',', c), b);
-      if (line.compare(c, e - c, "memory") == 0) v1_path = path;
-      c = e + 1;
+// A memory control group to measure: its directory and its file names.
+struct Group {
+  std::string dir;
+  const GroupFiles* files;
+};
+
+// The memory control groups of the process: its cgroup v2 group and every
+// ancestor, or its cgroup v1 memory group; the root of each hierarchy too,
+// being the process's own group when a container mounts it so. The process
+// stays in its groups, so /proc/self/cgroup is read once; their limits and
+// usage are read at every measure.
+const std::vector<Group>& memory_groups() {
+  static const std::vector<Group> groups = [] {
+    std::string v2_path, v1_path;
+    std::ifstream self("/proc/self/cgroup");
+    for (std::string line; std::getline(self, line);) {
+      std::size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
+      if (b == std::string::npos) continue;
+      std::string path = line.substr(b + 1);
+      if (line.compare(0, a, "0") == 0 && b == a + 1) v2_path = path;
+      // The controllers of a v1 hierarchy, separated by commas.
+      for (std::size_t c = a + 1; c < b;) {
+        std::size_t e = std::min(line.find(',', c), b);
+        if (line.compare(c, e - c, "memory") == 0) v1_path = path;
+        c = e + 1;
+      }
     }
-  }
+    std::vector<Group> out;
+    for (std::string p = v2_path; !p.empty() && p != "/"; p = p.substr(0, p.rfind('/')))
+      out.push_back({"/sys/fs/cgroup" + p, &kGroupV2});
+    out.push_back({"/sys/fs/cgroup", &kGroupV2});
+    if (!v1_path.empty() && v1_path != "/") out.push_back({"/sys/fs/cgroup/memory" + v1_path, &kGroupV1});
+    out.push_back({"/sys/fs/cgroup/memory", &kGroupV1});
+    return out;
+  }();
+  return groups;
+}
+
+// What the control groups of the process still allow, the least of their
+// headrooms; kNone when no limit can be read.
+long long cgroup_headroom() {
   long long room = kNone;
-  for (std::string p = v2_path; !p.empty() && p != "/"; p = p.substr(0, p.rfind('/')))
-    room = smaller(room, headroom("/sys/fs/cgroup" + p, kGroupV2));
-  room = smaller(room, headroom("/sys/fs/cgroup", kGroupV2));
-  if (!v1_path.empty() && v1_path != "/") room = smaller(room, headroom("/sys/fs/cgroup/memory" + v1_path, kGroupV1));
-  room = smaller(room, headroom("/sys/fs/cgroup/memory", kGroupV1));
+  for (const Group& g : memory_groups()) room = smaller(room, headroom(g.dir, *g.files));
   return room;
 }
 
