@@ -21,8 +21,6 @@ namespace {
 
 using Mat = rt::Matrix<Real>;
 
-Mat transpose(const Mat& x) { return num::transpose(x); }
-
 // x becomes x - y.
 void subtract(Mat& x, const Mat& y) {
   for (Integer j = 1; j <= x.cols(); ++j)
@@ -43,7 +41,7 @@ Covariances covariances(rt::CRMat x, Integer p) {
   out.c.assign(std::size_t(p) + 1, Mat(d, d));
   std::vector<rt::RMat> views(out.c.begin(), out.c.end());
   detail::lagged_covariances(x, 0, p, views);
-  for (const Mat& c : out.c) out.ct.push_back(transpose(c));
+  for (const Mat& c : out.c) out.ct.push_back(num::transpose(c));
   return out;
 }
 
