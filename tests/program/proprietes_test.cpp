@@ -19,7 +19,7 @@ std::string example_path() {
 }
 
 std::string shipped_answers() {
-  std::ifstream in(LVQ_EXAMPLES_DIR "/proprietes_answers.txt", std::ios::binary);
+  std::ifstream in(LVQ_SOURCE_DIR "/examples/proprietes_answers.txt", std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
