@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "numerics/element_types.hpp"
 #include "numerics/order_checks.hpp"
 #include "runtime/format.hpp"
 
@@ -256,7 +257,7 @@ Real spectral_radius(rt::CRMat a) {
   eigenvalues_general(a, ev);
   Real radius = 0.0f;
   for (Integer i = 1; i <= n; ++i) {
-    const Real mod = Real(std::sqrt(double(ev(i).real()) * ev(i).real() + double(ev(i).imag()) * ev(i).imag()));
+    const Real mod = modulus(ev(i));
     if (std::isnan(mod)) return kNaN;
     if (mod > radius) radius = mod;
   }
