@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 #include "numerics/element_types.hpp"
@@ -12,8 +11,6 @@
 namespace num {
 
 namespace {
-
-constexpr Real kNaN = std::numeric_limits<Real>::quiet_NaN();
 
 void copy_matrix(rt::CRMat from, rt::RMat to) {
   for (Integer j = 1; j <= from.cols(); ++j)
@@ -258,7 +255,7 @@ Real spectral_radius(rt::CRMat a) {
   Real radius = 0.0f;
   for (Integer i = 1; i <= n; ++i) {
     const Real mod = modulus(ev(i));
-    if (std::isnan(mod)) return kNaN;
+    if (std::isnan(mod)) return rt::kUndefinedReal;
     if (mod > radius) radius = mod;
   }
   return radius;

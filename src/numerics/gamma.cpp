@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <limits>
 
 #include "runtime/format.hpp"
 
@@ -75,7 +74,7 @@ void gcfrac(Real& G, Real a, Real x, Real& L) {
   Real A0 = 1.0f, A1 = x;
   Real B0 = 0.0f, B1 = 1.0f;
   Real f = 1.0f;
-  Real g = std::numeric_limits<Real>::quiet_NaN();
+  Real g = rt::kUndefinedReal;
   bool stopped = false;
   for (int n = 1; n <= kMaxSteps && !stopped; ++n) {
     const Real e = Real(double(n) - a);
