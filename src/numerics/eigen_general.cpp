@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "numerics/array_copy.hpp"
 #include "numerics/element_types.hpp"
 #include "numerics/order_checks.hpp"
 #include "runtime/format.hpp"
@@ -11,11 +12,6 @@
 namespace num {
 
 namespace {
-
-void copy_matrix(rt::CRMat from, rt::RMat to) {
-  for (Integer j = 1; j <= from.cols(); ++j)
-    for (Integer i = 1; i <= from.rows(); ++i) to(i, j) = from(i, j);
-}
 
 // |mag| with the sign of p; negative when p is a NaN.
 Real with_sign_of(Real mag, Real p) { return p >= 0.0f ? std::fabs(mag) : -std::fabs(mag); }
