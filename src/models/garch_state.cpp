@@ -14,20 +14,15 @@ void put_coefficients(rt::CRVec alpha, rt::CRVec beta, Integer i, rt::RMat out) 
   for (Integer j = 1; j <= beta.size(); ++j) out(i, q + j) = beta(beta.lbound() + j - 1);
 }
 
-void clear(rt::RMat a) {
-  for (Integer j = 1; j <= a.cols(); ++j)
-    for (Integer i = 1; i <= a.rows(); ++i) a(i, j) = 0.0f;
-}
-
 }  // namespace
 
 void matalea(rt::CRVec alpha, rt::CRVec beta, rt::RMat out) {
-  clear(out);
+  num::zero_matrix(out);
   if (out.rows() > 0) put_coefficients(alpha, beta, 1, out);
 }
 
 void matfixe(rt::CRVec alpha, rt::CRVec beta, rt::RMat out) {
-  clear(out);
+  num::zero_matrix(out);
   const Integer q = alpha.size(), p = beta.size();
   if (p > 0) put_coefficients(alpha, beta, q + 1, out);
   for (Integer i = 1; i <= q - 1; ++i) out(i + 1, i) = 1.0f;

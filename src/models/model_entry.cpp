@@ -5,6 +5,7 @@
 #include "identification/report.hpp"
 #include "models/garch_moments.hpp"
 #include "models/garch_state.hpp"
+#include "numerics/element_types.hpp"
 #include "numerics/poly_roots.hpp"
 #include "runtime/failure.hpp"
 #include "runtime/format.hpp"
@@ -116,8 +117,7 @@ yesno check_roots(rt::CRVec c, const char* label) {
   Real smallest = 0;
   for (Integer k = 1; k <= order; ++k) {
     line.push_back(rt::make_item(roots(k)));
-    const Real modulus =
-        rt::to_real(std::sqrt(double(roots(k).real()) * roots(k).real() + double(roots(k).imag()) * roots(k).imag()));
+    const Real modulus = num::modulus(roots(k));
     // A NaN modulus makes the minimum NaN, and NaN is not above 1.
     if (k == 1 || modulus < smallest || std::isnan(modulus)) smallest = modulus;
   }

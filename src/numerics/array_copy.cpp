@@ -103,6 +103,11 @@ void copy_iv(rt::CIVec source, rt::IVec destination, Integer& copied, Integer& l
   copy_vector(source, destination, copied, left);
 }
 
+void copy_matrix(rt::CRMat from, rt::RMat to) {
+  for (Integer j = 1; j <= from.cols(); ++j)
+    for (Integer i = 1; i <= from.rows(); ++i) to(i, j) = from(i, j);
+}
+
 void exchange_i(Integer& a, Integer& b) { std::swap(a, b); }
 void exchange_r(Real& a, Real& b) { std::swap(a, b); }
 void exchange_c(Complex& a, Complex& b) { std::swap(a, b); }

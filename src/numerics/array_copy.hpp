@@ -23,6 +23,10 @@ void copy_rv(rt::CRVec source, rt::RVec destination, Integer& copied, Integer& l
 void copy_dv(CDVec source, DVec destination, Integer& copied, Integer& left);
 void copy_iv(rt::CIVec source, rt::IVec destination, Integer& copied, Integer& left);
 
+// to(i, j) = from(i, j) over the shape of from; to must be at least as large.
+// Nothing else of to is written.
+void copy_matrix(rt::CRMat from, rt::RMat to);
+
 // a and b exchange their values.
 void exchange_i(Integer& a, Integer& b);
 void exchange_r(Real& a, Real& b);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "numerics/array_copy.hpp"
 #include "numerics/order_checks.hpp"
 #include "runtime/format.hpp"
 
@@ -19,8 +20,7 @@ Factor factor_copy(rt::CRMat a, rt::CRMat result, std::string_view tag) {
   const Integer n = require_square(a, tag);
   require_shape(result, n, n, tag);
   Factor f{rt::Matrix<Real>(n, n), rt::Vector<Real>(n)};
-  for (Integer j = 1; j <= n; ++j)
-    for (Integer i = 1; i <= n; ++i) f.w(i, j) = a(i, j);
+  copy_matrix(a, f.w);
   choldc(f.w, n, f.p);
   return f;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "numerics/errors.hpp"
+#include "numerics/matrix_helpers.hpp"
 
 namespace num {
 
@@ -54,8 +55,7 @@ void get_diag_rv(rt::CRMat mat, rt::RVec result) { get_diag(mat, result, "get_di
 void get_diag_dv(CDMat mat, DVec result) { get_diag(mat, result, "get_diag_dv"); }
 
 void set_identity(rt::RMat mat) {
-  for (Integer j = 1; j <= mat.cols(); ++j)
-    for (Integer i = 1; i <= mat.rows(); ++i) mat(i, j) = 0.0f;
+  zero_matrix(mat);
   put_diag_scalar(1.0f, mat);
 }
 

@@ -18,7 +18,6 @@ constexpr Real kB1 = 0.31938153f, kB2 = 0.356563782f, kB3 = 1.781477937f, kB4 = 
 constexpr Real kThird = 0.33333334f;
 constexpr Real kBisectionWidth = 1.0e-4f;
 constexpr Real kLargest = 3.4028235e38f;
-constexpr Real kNaN = std::numeric_limits<Real>::quiet_NaN();
 
 // The real power b^y as exp(y ln b): NaN for a negative b.
 double real_power(double b, double y) { return std::exp(y * std::log(b)); }
@@ -26,7 +25,7 @@ double real_power(double b, double y) { return std::exp(y * std::log(b)); }
 // Bisection of an increasing F on [lo, hi] for F(x) = y; see invdicho.
 template <class Function>
 Real bisect(Function F, Real lo, Real hi, Real y) {
-  if (std::isnan(y)) return kNaN;
+  if (std::isnan(y)) return rt::kUndefinedReal;
   if (y < F(lo)) return -kLargest;
   if (y > F(hi)) return kLargest;
   for (;;) {
@@ -38,7 +37,7 @@ Real bisect(Function F, Real lo, Real hi, Real y) {
     } else if (y > F(mid)) {
       lo = mid;
     } else {
-      return kNaN;  // F(mid) is NaN: nothing would move the interval.
+      return rt::kUndefinedReal;  // F(mid) is NaN: nothing would move the interval.
     }
   }
 }
@@ -77,7 +76,7 @@ Real denskhi2(Real x, Integer k) {
 Real Khi2(Real x, Integer k) {
   if (k < 1) {
     rt::write_free(rt::Unit::results, "pb dans Khi2");
-    return kNaN;
+    return rt::kUndefinedReal;
   }
   if (k == 1) {
     const Real r = Real(std::sqrt(double(x)));

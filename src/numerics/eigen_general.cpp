@@ -2,22 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
+#include "numerics/array_copy.hpp"
+#include "numerics/element_types.hpp"
 #include "numerics/order_checks.hpp"
 #include "runtime/format.hpp"
 
 namespace num {
 
 namespace {
-
-constexpr Real kNaN = std::numeric_limits<Real>::quiet_NaN();
-
-void copy_matrix(rt::CRMat from, rt::RMat to) {
-  for (Integer j = 1; j <= from.cols(); ++j)
-    for (Integer i = 1; i <= from.rows(); ++i) to(i, j) = from(i, j);
-}
 
 // |mag| with the sign of p; negative when p is a NaN.
 Real with_sign_of(Real mag, Real p) { return p >= 0.0f ? std::fabs(mag) : -std::fabs(mag); }
@@ -256,8 +250,8 @@ Real spectral_radius(rt::CRMat a) {
   eigenvalues_general(a, ev);
   Real radius = 0.0f;
   for (Integer i = 1; i <= n; ++i) {
-    const Real mod = Real(std::sqrt(double(ev(i).real()) * ev(i).real() + double(ev(i).imag()) * ev(i).imag()));
-    if (std::isnan(mod)) return kNaN;
+    const Real mod = modulus(ev(i));
+    if (std::isnan(mod)) return rt::kUndefinedReal;
     if (mod > radius) radius = mod;
   }
   return radius;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,12 @@ using CMat = rt::MatrixView<Complex>;
 using ZVec = rt::VectorView<DComplex>;
 using ZMat = rt::MatrixView<DComplex>;
 using CLMat = rt::MatrixView<const Logical>;
+
+// |z| = sqrt(Re^2 + Im^2) in double precision, rounded to a Real; NaN when
+// either part is NaN.
+inline Real modulus(Complex z) {
+  return Real(std::sqrt(double(z.real()) * z.real() + double(z.imag()) * z.imag()));
+}
 
 namespace detail {
 

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <limits>
 
 #include "runtime/format.hpp"
 
@@ -16,13 +15,9 @@ constexpr Real kSqrtTwoPi = 2.50662827465f;
 constexpr int kMaxSteps = 100;
 constexpr Real kTolerance = 3.0e-7f;
 
-// The two parts of the Lanczos series: ln Gamma(x) = T + ln(sqrt(2 pi) S).
-struct LanczosParts {
-  Real T;
-  Real S;
-};
-
-LanczosParts lanczos_parts(Real x) {
+// ln Gamma(x) = T + ln(sqrt(2 pi) S) by the Lanczos series, T and S Reals,
+// the sum in double and not rounded.
+double lanczos_sum(Real x) {
   Real y = Real(double(x) - 1.0);
   const Real T = Real((double(y) + 0.5) * std::log(double(y) + 5.5) - (double(y) + 5.5));
   Real S = 1.0f;
@@ -30,7 +25,7 @@ LanczosParts lanczos_parts(Real x) {
     y = Real(double(y) + 1.0);
     S = Real(double(S) + double(c) / y);
   }
-  return {T, S};
+  return double(T) + std::log(double(kSqrtTwoPi) * S);
 }
 
 void write_not_converged() { rt::write_free(rt::Unit::results, "a too large, itmax too small"); }
@@ -75,7 +70,7 @@ void gcfrac(Real& G, Real a, Real x, Real& L) {
   Real A0 = 1.0f, A1 = x;
   Real B0 = 0.0f, B1 = 1.0f;
   Real f = 1.0f;
-  Real g = std::numeric_limits<Real>::quiet_NaN();
+  Real g = rt::kUndefinedReal;
   bool stopped = false;
   for (int n = 1; n <= kMaxSteps && !stopped; ++n) {
     const Real e = Real(double(n) - a);
@@ -96,15 +91,9 @@ void gcfrac(Real& G, Real a, Real x, Real& L) {
 
 }  // namespace
 
-Real lngamma(Real x) {
-  const LanczosParts p = lanczos_parts(x);
-  return Real(double(p.T) + std::log(double(kSqrtTwoPi) * p.S));
-}
+Real lngamma(Real x) { return Real(lanczos_sum(x)); }
 
-Real fgamma(Real x) {
-  const LanczosParts p = lanczos_parts(x);
-  return Real(std::exp(double(p.T) + std::log(double(kSqrtTwoPi) * p.S)));
-}
+Real fgamma(Real x) { return Real(std::exp(lanczos_sum(x))); }
 
 Real gammp(Real a, Real x) {
   if (x < 0.0f || a <= 0.0f) rt::write_free(rt::Unit::results, "pb dans gammp");

@@ -22,10 +22,9 @@ Integer first_best(rt::VectorView<const T> v, Better better) {
 
 Integer first_true_index(rt::CLVec mask) {
   const Integer n = mask.size();
-  rt::Vector<Integer> flags(n);
-  for (Integer i = 1; i <= n; ++i) flags(i) = mask(i) != 0 ? 1 : 0;
-  const Integer p = max_index_i(flags.view());
-  return p >= 1 && mask(p) != 0 ? p : n + 1;
+  for (Integer i = 1; i <= n; ++i)
+    if (mask(i) != 0) return i;
+  return n + 1;
 }
 
 Integer max_index_i(rt::CIVec v) {

@@ -13,23 +13,23 @@ namespace {
 // Position of A(i, j), i >= j, in vech(A) for a matrix of order n.
 Integer vech_index(Integer i, Integer j, Integer n) { return i + (j - 1) * (2 * n - j) / 2; }
 
-void clear(rt::RMat m) {
+}  // namespace
+
+void zero_matrix(rt::RMat m) {
   for (Integer j = 1; j <= m.cols(); ++j)
     for (Integer i = 1; i <= m.rows(); ++i) m(i, j) = 0.0f;
 }
 
-}  // namespace
-
 void identity_matrix(Integer n, rt::RMat result) {
   if (n <= 0) return;
-  clear(result.block(1, n, 1, n));
+  zero_matrix(result.block(1, n, 1, n));
   for (Integer i = 1; i <= n; ++i) result(i, i) = 1.0f;
 }
 
 void diag_matrix(rt::CRVec v, rt::RMat result) {
   const Integer n = v.size();
   if (n == 0) return;
-  clear(result.block(1, n, 1, n));
+  zero_matrix(result.block(1, n, 1, n));
   for (Integer i = 1; i <= n; ++i) result(i, i) = v(i);
 }
 
@@ -59,7 +59,7 @@ void half_vectorize(rt::CRMat a, rt::RVec result) {
 void duplication_matrix_t(Integer n, rt::RMat result) {
   if (n <= 0) return;
   const Integer nh = n * (n + 1) / 2;
-  clear(result.block(1, nh, 1, n * n));
+  zero_matrix(result.block(1, nh, 1, n * n));
   for (Integer j = 1; j <= n; ++j)
     for (Integer i = j; i <= n; ++i) {
       const Integer k = vech_index(i, j, n);
@@ -71,7 +71,7 @@ void duplication_matrix_t(Integer n, rt::RMat result) {
 void elimination_matrix(Integer n, rt::RMat result) {
   if (n <= 0) return;
   const Integer nh = n * (n + 1) / 2;
-  clear(result.block(1, nh, 1, n * n));
+  zero_matrix(result.block(1, nh, 1, n * n));
   for (Integer j = 1; j <= n; ++j)
     for (Integer i = j; i <= n; ++i) result(vech_index(i, j, n), (j - 1) * n + i) = 1.0f;
 }

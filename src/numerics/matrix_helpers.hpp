@@ -16,6 +16,7 @@ namespace num {
 using rt::Integer;
 using rt::Real;
 
+void zero_matrix(rt::RMat m);                                       // every element 0
 void identity_matrix(Integer n, rt::RMat result);                   // n x n; n <= 0 writes nothing
 void diag_matrix(rt::CRVec v, rt::RMat result);                     // n x n
 void dyadic_product(rt::CRVec a, rt::CRVec b, rt::RMat result);     // m x p

@@ -27,9 +27,6 @@ DComplex wide(Complex z) { return DComplex(z); }
 
 Complex quotient(DComplex a, DComplex b) { return narrow<Complex>(a / b); }
 
-// sqrt(Re^2 + Im^2) in double precision, rounded to a Real.
-Real modulus(Complex z) { return Real(std::sqrt(double(z.real()) * z.real() + double(z.imag()) * z.imag())); }
-
 // The elements of v in reverse order, as a view with the opposite stride.
 template <class T>
 rt::VectorView<T> reversed(rt::VectorView<T> v) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "numerics/errors.hpp"
 
@@ -141,8 +140,7 @@ void synthetic_division_c(CCVec a, Complex b, CVec result) { synthetic_division<
 void roots_of_unity(Integer n, Integer nn, CVec result) {
   if (nn <= 0) return;
   if (n == 0) {
-    const Real nan = std::numeric_limits<Real>::quiet_NaN();
-    for (Integer j = 1; j <= nn; ++j) result(j) = Complex(nan, nan);
+    for (Integer j = 1; j <= nn; ++j) result(j) = Complex(rt::kUndefinedReal, rt::kUndefinedReal);
     return;
   }
   result(1) = Complex(1.0f, 0.0f);

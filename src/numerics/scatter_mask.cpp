@@ -1,11 +1,8 @@
 #include "numerics/scatter_mask.hpp"
 
-#include <algorithm>
 #include <cmath>
 
 #include "numerics/errors.hpp"
-#include "numerics/outer_ops.hpp"
-#include "numerics/progressions.hpp"
 
 namespace num {
 
@@ -35,18 +32,12 @@ T keep_larger(T into, T x) {
   return into > x ? into : x;
 }
 
-// Element (r, c) of the mask is whether (r - c) passes `test`, the
-// differences coming from the row and column numbers as an outer difference.
+// Element (r, c) of the mask is whether r - c passes `test` (r - c cannot
+// overflow: both are between 1 and the largest Integer).
 template <class Test>
 void triangular_mask(Integer j, Integer k, rt::LMat result, Test test) {
-  const Integer rows = std::max<Integer>(j, 0), cols = std::max<Integer>(k, 0);
-  rt::Vector<Integer> row_numbers(rows), col_numbers(cols);
-  rt::Matrix<Integer> difference(rows, cols);
-  arith_seq_i(1, 1, rows, row_numbers.view());
-  arith_seq_i(1, 1, cols, col_numbers.view());
-  outer_difference_i(row_numbers.view(), col_numbers.view(), difference.view());
-  for (Integer c = 1; c <= cols; ++c)
-    for (Integer r = 1; r <= rows; ++r) result(r, c) = test(difference(r, c)) ? 1 : 0;
+  for (Integer c = 1; c <= k; ++c)
+    for (Integer r = 1; r <= j; ++r) result(r, c) = test(r - c) ? 1 : 0;
 }
 
 }  // namespace

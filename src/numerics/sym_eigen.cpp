@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "numerics/array_copy.hpp"
 #include "numerics/matrix_helpers.hpp"
 #include "numerics/matrix_product.hpp"
 #include "numerics/order_checks.hpp"
@@ -184,8 +185,7 @@ void sym_eigen(rt::CRMat a, rt::RMat v, rt::RMat dm) {
   const Integer n = require_square(a, "sym_eigen");
   require_shape(v, n, n, "sym_eigen");
   require_shape(dm, n, n, "sym_eigen");
-  for (Integer j = 1; j <= n; ++j)
-    for (Integer i = 1; i <= n; ++i) v(i, j) = a(i, j);
+  copy_matrix(a, v);
   rt::Vector<Real> d(n), e(n);
   tridiag_householder(v, d, e);
   tridiag_ql(d, e, v);
