@@ -26,7 +26,7 @@ void to_standard_error(const std::string& text) {
 
 // The units are closed before anything goes to standard error; a results file
 // that fails to close turns the stop into that failure.
-int report_stop(const std::string& text) {
+int report_stop(const std::string& text, bool complete) {
   try {
     close_all();
   } catch (const Failure& f) {
@@ -34,7 +34,7 @@ int report_stop(const std::string& text) {
     return 255;
   }
   to_standard_error(" STOP " + text + "\n");
-  return 0;
+  return complete ? 0 : 1;
 }
 
 // A results file that fails to close while a failure is reported adds its own
@@ -58,9 +58,9 @@ int run_program(void (*body)()) {
   std::signal(SIGPIPE, SIG_IGN);
   try {
     body();
-    return report_stop(" ");
+    return report_stop(" ", true);
   } catch (const Stop& s) {
-    return report_stop(s.text());
+    return report_stop(s.text(), s.complete());
   } catch (const Failure& f) {
     return report_failure(f);
   } catch (const std::bad_alloc&) {

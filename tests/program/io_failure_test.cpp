@@ -109,13 +109,13 @@ TEST(Limits, CountAndLineLengthEndWithTheMemoryFailure) {
   };
   const std::string five = "1\n2\n\n3\n/\n5\n";
   const Row rows[] = {
-      {__LINE__, five, 0, " STOP  \n"},                  // the largest count: the run goes on
+      {__LINE__, five, 1, " STOP  \n"},  // the largest count: read, then too short for the AR approximation
       {__LINE__, five + "6\n", 255, kNoMemory},          // one value more
       {__LINE__, "1\n" + std::string(2 << 20, '7') + "\n", 255, kNoMemory},  // a line beyond the memory
   };
   // What the program itself does with the five values.
   const test::ProgramRun normal = test::run_program(five, kAnswers);
-  ASSERT_EQ(normal.run.status, 0);
+  ASSERT_EQ(normal.run.status, 1);  // too short for the AR approximation
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
     test::ScratchDir dir;
@@ -124,7 +124,7 @@ TEST(Limits, CountAndLineLengthEndWithTheMemoryFailure) {
     std::string report = dir.read("lorvenquastile.res");
     EXPECT_EQ(r.status, row.status);
     EXPECT_EQ(r.err, row.err);
-    if (row.status == 0) {
+    if (row.status != 255) {
       EXPECT_EQ(report, normal.report);
       EXPECT_EQ(r.out, normal.run.out);
     } else {  // before the count line: nothing but the heading, no question asked

@@ -1,6 +1,7 @@
 // The model library's example caller, run as a program in a scratch
-// directory: on its shipped answers, on answers that end too early, and on a
-// refused answer.
+// directory, on its shipped answers. How its runs end (refused answers,
+// answers that end too early, statuses) is tested with the main program's
+// endings in exit_status_test.cpp.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -64,31 +65,6 @@ TEST(Proprietes, ShippedAnswers) {
   EXPECT_EQ(lines[lines.size() - 1],
             "     0.290,    0.135,    0.089,    0.075,    0.070,    0.068,    0.067,    0.067,    0.066,    0.066,"
             "    0.065,    0.065,");
-}
-
-TEST(Proprietes, EndingsOfTheDialogue) {
-  const std::string kPastEnd = "? Run-Time Error:\n? Attempt to read past end of file\n? READ(UNIT=7,...\n";
-  struct Row {
-    int line;
-    std::string answers;
-    int status;
-    std::string err;
-    std::string results_tail;
-  } rows[] = {
-      {__LINE__, "", 255, kPastEnd, ""},
-      {__LINE__, "1\n0.5\n1\n0.3\n12\n3\n0.1\n1\n0.1\n1\n0.8\n1000\n", 255, kPastEnd, " +0.800 h(t-1)\r\n"},
-      {__LINE__, "1\nun\n", 255, "? Run-Time Error:\n? Illegal character in numeric input\n? READ(UNIT=7,...\n", ""},
-      {__LINE__, "-1\n", 0, " STOP  \n", " p doit etre positif ou nul\r\n"},
-      {__LINE__, "0\n0\n3\n3\n0.1\n1\n0.1\n1\n0.8\n0\n30\n", 0, " STOP  \n", " n doit etre >= 0\r\n"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.line);
-    const ExampleRun r = run_example(row.answers);
-    EXPECT_EQ(r.run.status, row.status);
-    EXPECT_EQ(r.run.err, row.err);
-    EXPECT_TRUE(r.results.ends_with(row.results_tail)) << r.results;
-    EXPECT_EQ(r.results.find("an earlier printout"), std::string::npos);
-  }
 }
 
 }  // namespace
