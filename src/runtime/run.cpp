@@ -53,9 +53,11 @@ int report_failure(const Failure& f) {
 }  // namespace
 
 int run_program(void (*body)()) {
-  // A console whose reader has gone makes the write fail with EPIPE, which is
-  // reported, instead of killing the process.
+  // A console whose reader has gone makes the write fail with EPIPE, a write
+  // beyond the file-size limit with EFBIG; each is reported instead of killing
+  // the process, and the results file keeps the bytes written before.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     body();
     return report_stop(" ", true);

@@ -16,8 +16,9 @@ namespace rt {
 // each beginning with "? ", go to standard error. A results file that cannot
 // be closed ends the run as a failure: after a stop its report replaces the
 // stop line, after a failure it follows the failure's report.
-// SIGPIPE is ignored for the whole run, so that a write to a console whose
-// reader has gone fails (unit *) instead of killing the run.
+// SIGPIPE and SIGXFSZ are ignored for the whole run, so that a write to a
+// console whose reader has gone, or a write beyond the file-size limit,
+// fails (EPIPE, EFBIG) and is reported instead of killing the process.
 int run_program(void (*body)());
 
 }  // namespace rt

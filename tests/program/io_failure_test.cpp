@@ -44,11 +44,17 @@ class IoFailure : public ::testing::Test {
   std::string full_;
 };
 
+// The limit is set as a shell's "ulimit -f 4" sets it, and the signal that
+// the kernel sends at the limit keeps the disposition the test process has
+// (the default, which kills): the program itself must ignore it, so that the
+// write fails with EFBIG and is reported.
 TEST_F(IoFailure, ReportCutByAFileSizeLimit) {
+  struct sigaction inherited {};
+  ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &inherited), 0);
+  ASSERT_EQ(inherited.sa_handler, SIG_DFL);
   test::RunResult r = run([] {
     const rlimit four_kib{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &four_kib);
-    signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG
+    if (setrlimit(RLIMIT_FSIZE, &four_kib) != 0) _exit(125);
   });
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.err, "? System Error:\n? File too large\n? WRITE(UNIT=8,...\n");
