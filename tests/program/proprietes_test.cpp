@@ -1,9 +1,11 @@
 // The model library's example caller, run as a program in a scratch
-// directory, on its shipped answers. How its runs end (refused answers,
+// directory: on its shipped answers and on a model whose fourth moment only
+// the double-precision iteration finds. How its runs end (refused answers,
 // answers that end too early, statuses) is tested with the main program's
 // endings in exit_status_test.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -65,6 +67,19 @@ TEST(Proprietes, ShippedAnswers) {
   EXPECT_EQ(lines[lines.size() - 1],
             "     0.290,    0.135,    0.089,    0.075,    0.070,    0.068,    0.067,    0.067,    0.066,    0.066,"
             "    0.065,    0.065,");
+}
+
+// A GARCH(2,3) noise whose 25 x 25 fourth-moment matrix makes the 4-byte
+// QR iteration give up; its spectral radius is 0.59 (double precision), so
+// the fourth moment exists and the printout goes on to its end.
+TEST(Proprietes, FourthMomentWhereTheFloatIterationGivesUp) {
+  const ExampleRun r = run_example("0\n0\n5\n1.2\n0.01\n3\n0.0066\n0.0372\n0.0335\n2\n0.0833\n0.4395\n1000\n30\n");
+  EXPECT_EQ(r.run.status, 0);
+  EXPECT_EQ(r.run.err, " STOP  \n");
+  const auto lines = test::report_lines(r.results);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), " Le bruit possede des moments d'ordre 4"), lines.end());
+  EXPECT_FALSE(test::contains(r.results, test::latin1("pas à l'ordre 4")));
+  EXPECT_TRUE(test::contains(lines.back(), ","));  // the last interval record
 }
 
 }  // namespace
