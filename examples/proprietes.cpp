@@ -3,6 +3,10 @@
 // realisation and the lag bound of the Bartlett sums, and writes the model's
 // theoretical properties to "proprietes.res" in the working directory.
 //
+// Exit status: 0 after the complete printout; 1 when the dialogue refuses an
+// answer or a polynomial, or the printout stops (no fourth moment, n <= 0);
+// 255 after an input/output or memory failure.
+//
 //   proprietes < proprietes_answers.txt
 #include <iostream>
 

@@ -24,6 +24,9 @@ echo "== scratch/lorvenquastile.res"
 iconv -f LATIN1 -t UTF-8 scratch/lorvenquastile.res | tr -d '\r'
 if [ "$status" -eq 0 ]; then
   echo "The line \" STOP \" on standard error, with exit status 0, is the program's normal end."
+elif [ "$status" -eq 1 ]; then
+  echo "The run stopped early with exit status 1: the last line of the report (or of the session) says why."
+  exit "$status"
 else
   echo "The run failed with exit status $status: the lines beginning with \"? \" above give the reason."
   exit "$status"

@@ -105,7 +105,8 @@ void principal() {
     bartlettgen(x, covrho, rho, lagmax, ordremax, ordre, ordre_squares, innov, methode);
   }
   // Without an AR approximation (30 values or fewer) nothing that follows
-  // can be computed: its diagnostic line stands in the report and the run ends.
+  // can be computed: its diagnostic line stands in the report and the run
+  // ends early.
   if (ordre < 0 || ordre >= n) rt::stop(" ");
   covautocorpar(rho, covrho, r, covr);
 
@@ -145,7 +146,7 @@ void principal() {
   write_corner_heading(corner_heading(3));
   coingarch(rho, covrho, n);
 
-  rt::stop(" ");
+  rt::final_stop(" ");
 }
 
 }  // namespace ident

@@ -4,7 +4,10 @@
 
 namespace ident {
 
-// The whole run; ends with a stop (or a failure) that rt::run_program handles.
+// The whole run, ended by a stop or a failure that rt::run_program handles:
+// `final_stop` after the complete report (exit status 0); an early stop
+// (status 1) after a fatal error or a check, or after the AR approximation's
+// diagnostic for a series of 30 values or fewer; a failure (status 255).
 void principal();
 
 }  // namespace ident

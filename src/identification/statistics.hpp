@@ -11,6 +11,12 @@ using rt::Integer;
 using rt::Real;
 
 Real moyenne(rt::CRVec x);
+// The standard deviation with divisor n, in two passes: the mean S / n in
+// double precision, then the sum of the squared deviations from it in double
+// precision, rounded to a Real once. The one-pass form sqrt(D / n - (S / n)^2)
+// cancels when the mean is large against the spread and can go negative (a
+// NaN); the two-pass form cannot: a constant series gives exactly 0. An empty
+// series gives NaN.
 Real ecartype(rt::CRVec x);
 Real autocovemp(rt::CRVec x, Integer k);
 Real autocoremp(rt::CRVec x, Integer k);

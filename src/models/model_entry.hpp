@@ -66,7 +66,8 @@ void reset_model_arrays();
 // an answer that is a null value or a slash leaves K at 0 (and so refused)
 // and kappa, omega at NaN (and so accepted), and likewise 0 for p, q, P, Q.
 //
-// Stops (one free-form line on the results file, then the one-blank stop):
+// Stops the run early (one free-form line on the results file, then
+// rt::stop with the one-blank stop text):
 // the refused answers ("p doit etre positif ou nul", ..., "beta(  j ) doit
 // etre >= 0") and a non-invertible AR or MA polynomial. Failures: a read on
 // unit 7 that fails (end of input, an illegal value), and a second call in

@@ -25,7 +25,7 @@ using rt::Real;
 // those of the routines called. Every work array starts as NaN, so a block
 // whose routine reported a failure and filled nothing prints NaN.
 //
-// Stops with the one-blank stop text: when the fourth moment is not finite,
+// Stops the run early (rt::stop, one-blank stop text): when the fourth moment is not finite,
 // after an empty line and "Le bruit possede des moments à l'ordre 2 mais pas
 // à l'ordre 4" or "Le bruit ne possede pas de moments d'ordre 2" (statgarch);
 // when n <= 0, after the heading of the first interval table, with

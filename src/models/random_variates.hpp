@@ -41,8 +41,9 @@ Real tirexp();
 // A Student t variate with m degrees of freedom by a ratio-of-uniforms
 // method; m = 1 is the Cauchy case. Each trial draws u (again while u = 0)
 // and one more draw for v. The quick rejection test is used from m = 3 on
-// only, where it is a bound of the density. Stops the run when m < 1, after writing
-// "IMPERMISSIBLE DEGREES OF FREEDOM" on the results file.
+// only, where it is a bound of the density. Stops the run early (rt::stop,
+// one-blank stop text) when m < 1, after writing "IMPERMISSIBLE DEGREES OF
+// FREEDOM" on the results file.
 Real tirstudent(Integer m);
 
 // Sets all of e to 0; when flag is 0, then fills e(1), e(2), ... e(n) in that

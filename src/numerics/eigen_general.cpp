@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "numerics/array_copy.hpp"
@@ -13,50 +14,69 @@ namespace num {
 
 namespace {
 
+// The three steps below are written once for the element type T: Real for
+// the routines of this file, double for the spectral radius's second attempt.
+// Every named quantity is a T and every expression is evaluated in double
+// precision and rounded to T when stored, so with T = Real each step gives
+// the bits of the 4-byte computation and with T = double it is the same
+// algorithm carried out in double precision.
+
+// The iteration bounds of the QR step: 30 double-shift steps at one position
+// for hqr; 300 for the spectral radius's second attempt in double precision,
+// where the Jordan blocks at 0 of the GARCH fourth-moment matrices can take
+// well over 100 steps at one position.
+constexpr Integer kHqrIterations = 30;
+constexpr Integer kDoubleIterations = 300;
+
 // |mag| with the sign of p; negative when p is a NaN.
-Real with_sign_of(Real mag, Real p) { return p >= 0.0f ? std::fabs(mag) : -std::fabs(mag); }
+template <class T>
+T with_sign_of(T mag, T p) {
+  return p >= 0.0f ? std::fabs(mag) : -std::fabs(mag);
+}
 
 // The balancing sweeps on the leading n x n block of a, in place.
-void balance_in_place(rt::RMat a, Integer n) {
+template <class T>
+void balance_in_place(rt::MatrixView<T> a, Integer n) {
   constexpr double kAccept = 0.95;
   bool rescaled = true;
   while (rescaled) {
     rescaled = false;
     for (Integer i = 1; i <= n; ++i) {
-      Real c = 0.0f, r = 0.0f;
+      T c = 0.0f, r = 0.0f;
       for (Integer j = 1; j <= n; ++j) {
         if (j == i) continue;
-        c = Real(double(c) + std::fabs(a(j, i)));
-        r = Real(double(r) + std::fabs(a(i, j)));
+        c = T(double(c) + std::fabs(a(j, i)));
+        r = T(double(r) + std::fabs(a(i, j)));
       }
       // An infinite c would be divided by 4 for ever; a NaN never rescales.
       if (c == 0.0f || r == 0.0f || !std::isfinite(c) || !std::isfinite(r)) continue;
-      Real g = Real(double(r) / 2.0);
-      Real f = 1.0f;
-      const Real s = Real(double(c) + r);
+      T g = T(double(r) / 2.0);
+      T f = 1.0f;
+      const T s = T(double(c) + r);
       while (c < g) {
-        f = Real(2.0 * f);
-        c = Real(4.0 * c);
+        f = T(2.0 * f);
+        c = T(4.0 * c);
       }
-      g = Real(2.0 * r);
+      g = T(2.0 * r);
       while (c > g) {
-        f = Real(double(f) / 2.0);
-        c = Real(double(c) / 4.0);
+        f = T(double(f) / 2.0);
+        c = T(double(c) / 4.0);
       }
       if ((double(c) + r) / f < kAccept * s) {
         rescaled = true;
-        const Real rf = Real(1.0 / f);
-        for (Integer j = 1; j <= n; ++j) a(i, j) = Real(double(a(i, j)) * rf);
-        for (Integer j = 1; j <= n; ++j) a(j, i) = Real(double(a(j, i)) * f);
+        const T rf = T(1.0 / f);
+        for (Integer j = 1; j <= n; ++j) a(i, j) = T(double(a(i, j)) * rf);
+        for (Integer j = 1; j <= n; ++j) a(j, i) = T(double(a(j, i)) * f);
       }
     }
   }
 }
 
 // Elimination to upper Hessenberg form on the leading n x n block, in place.
-void eliminate_to_hessenberg(rt::RMat a, Integer n) {
+template <class T>
+void eliminate_to_hessenberg(rt::MatrixView<T> a, Integer n) {
   for (Integer m = 2; m <= n - 1; ++m) {
-    Real x = 0.0f;
+    T x = 0.0f;
     Integer p = m;
     for (Integer j = m; j <= n; ++j)
       if (std::fabs(a(j, m - 1)) > std::fabs(x)) {
@@ -69,58 +89,60 @@ void eliminate_to_hessenberg(rt::RMat a, Integer n) {
     }
     if (x == 0.0f) continue;
     for (Integer i = m + 1; i <= n; ++i) {
-      Real y = a(i, m - 1);
+      T y = a(i, m - 1);
       if (y == 0.0f) continue;
-      y = Real(double(y) / x);
+      y = T(double(y) / x);
       a(i, m - 1) = y;
-      for (Integer j = m; j <= n; ++j) a(i, j) = Real(double(a(i, j)) - double(y) * a(m, j));
-      for (Integer j = 1; j <= n; ++j) a(j, m) = Real(double(a(j, m)) + double(y) * a(j, i));
+      for (Integer j = m; j <= n; ++j) a(i, j) = T(double(a(i, j)) - double(y) * a(m, j));
+      for (Integer j = 1; j <= n; ++j) a(j, m) = T(double(a(j, m)) + double(y) * a(j, i));
     }
   }
 }
 
 // The double-shift QR iteration on the leading n x n block of a (destroyed).
-// re and im receive the eigenvalues; returns false on the failure (entries
-// 1..e untouched).
-bool francis_qr(rt::RMat a, Integer n, rt::RVec re, rt::RVec im) {
-  Real anorm = std::fabs(a(1, 1));
+// re and im receive the eigenvalues; returns false, writing nothing, when
+// max_iter double-shift steps at one position split nothing off (entries
+// 1..e untouched). Exceptional shifts are taken at every tenth step.
+template <class T>
+bool francis_qr(rt::MatrixView<T> a, Integer n, rt::VectorView<T> re, rt::VectorView<T> im, Integer max_iter) {
+  T anorm = std::fabs(a(1, 1));
   for (Integer i = 2; i <= n; ++i)
-    for (Integer j = i - 1; j <= n; ++j) anorm = Real(double(anorm) + std::fabs(a(i, j)));
+    for (Integer j = i - 1; j <= n; ++j) anorm = T(double(anorm) + std::fabs(a(i, j)));
 
   Integer e = n;
-  Real t = 0.0f;
-  Real p = 0.0f, q = 0.0f, r = 0.0f, s = 0.0f, w = 0.0f, x = 0.0f, y = 0.0f, z = 0.0f;
+  T t = 0.0f;
+  T p = 0.0f, q = 0.0f, r = 0.0f, s = 0.0f, w = 0.0f, x = 0.0f, y = 0.0f, z = 0.0f;
   while (e >= 1) {
     Integer iter = 0;
     Integer l;
     do {
       // A negligible subdiagonal element splits the active block at l.
       for (l = e; l >= 2; --l) {
-        s = Real(double(std::fabs(a(l - 1, l - 1))) + std::fabs(a(l, l)));
+        s = T(double(std::fabs(a(l - 1, l - 1))) + std::fabs(a(l, l)));
         if (s == 0.0f) s = anorm;
-        if (Real(double(std::fabs(a(l, l - 1))) + s) == s) break;
+        if (T(double(std::fabs(a(l, l - 1))) + s) == s) break;
       }
       x = a(e, e);
       if (l == e) {
-        re(e) = Real(double(x) + t);
+        re(e) = T(double(x) + t);
         im(e) = 0.0f;
         --e;
         break;
       }
       y = a(e - 1, e - 1);
-      w = Real(double(a(e, e - 1)) * a(e - 1, e));
+      w = T(double(a(e, e - 1)) * a(e - 1, e));
       if (l == e - 1) {
-        p = Real(0.5 * (double(y) - x));
-        q = Real(double(p) * p + w);
-        z = Real(std::sqrt(std::fabs(double(q))));
-        x = Real(double(x) + t);
+        p = T(0.5 * (double(y) - x));
+        q = T(double(p) * p + w);
+        z = T(std::sqrt(std::fabs(double(q))));
+        x = T(double(x) + t);
         if (q >= 0.0f) {
-          z = Real(double(p) + with_sign_of(z, p));
-          re(e) = re(e - 1) = Real(double(x) + z);
-          if (z != 0.0f) re(e) = Real(double(x) - double(w) / z);
+          z = T(double(p) + with_sign_of(z, p));
+          re(e) = re(e - 1) = T(double(x) + z);
+          if (z != 0.0f) re(e) = T(double(x) - double(w) / z);
           im(e) = im(e - 1) = 0.0f;
         } else if (q < 0.0f) {
-          re(e) = re(e - 1) = Real(double(x) + p);
+          re(e) = re(e - 1) = T(double(x) + p);
           im(e) = z;
           im(e - 1) = -z;
         }
@@ -128,17 +150,14 @@ bool francis_qr(rt::RMat a, Integer n, rt::RVec re, rt::RVec im) {
         e -= 2;
         break;
       }
-      if (iter == 30) {
-        rt::write_free(rt::Unit::aux, "hqr fails: too many iterations");
-        return false;
-      }
-      if (iter == 10 || iter == 20) {
+      if (iter == max_iter) return false;
+      if (iter > 0 && iter % 10 == 0) {
         // Exceptional shift.
-        t = Real(double(t) + x);
-        for (Integer i = 1; i <= e; ++i) a(i, i) = Real(double(a(i, i)) - x);
-        s = Real(double(std::fabs(a(e, e - 1))) + std::fabs(a(e - 1, e - 2)));
-        x = y = Real(0.75 * s);
-        w = Real(-0.4375 * s * s);
+        t = T(double(t) + x);
+        for (Integer i = 1; i <= e; ++i) a(i, i) = T(double(a(i, i)) - x);
+        s = T(double(std::fabs(a(e, e - 1))) + std::fabs(a(e - 1, e - 2)));
+        x = y = T(0.75 * s);
+        w = T(-0.4375 * s * s);
       }
       ++iter;
 
@@ -146,20 +165,20 @@ bool francis_qr(rt::RMat a, Integer n, rt::RVec re, rt::RVec im) {
       Integer m;
       for (m = e - 2; m >= l; --m) {
         z = a(m, m);
-        r = Real(double(x) - z);
-        s = Real(double(y) - z);
-        p = Real((double(r) * s - w) / a(m + 1, m) + a(m, m + 1));
-        q = Real(double(a(m + 1, m + 1)) - z - r - s);
+        r = T(double(x) - z);
+        s = T(double(y) - z);
+        p = T((double(r) * s - w) / a(m + 1, m) + a(m, m + 1));
+        q = T(double(a(m + 1, m + 1)) - z - r - s);
         r = a(m + 2, m + 1);
-        s = Real(double(std::fabs(p)) + std::fabs(q) + std::fabs(r));
-        p = Real(double(p) / s);
-        q = Real(double(q) / s);
-        r = Real(double(r) / s);
+        s = T(double(std::fabs(p)) + std::fabs(q) + std::fabs(r));
+        p = T(double(p) / s);
+        q = T(double(q) / s);
+        r = T(double(r) / s);
         if (m == l) break;
-        const Real u = Real(double(std::fabs(a(m, m - 1))) * (double(std::fabs(q)) + std::fabs(r)));
-        const Real v = Real(double(std::fabs(p)) *
+        const T u = T(double(std::fabs(a(m, m - 1))) * (double(std::fabs(q)) + std::fabs(r)));
+        const T v = T(double(std::fabs(p)) *
                             (double(std::fabs(a(m - 1, m - 1))) + std::fabs(z) + std::fabs(a(m + 1, m + 1))));
-        if (Real(double(u) + v) == v) break;
+        if (T(double(u) + v) == v) break;
       }
       for (Integer i = m + 2; i <= e; ++i) {
         a(i, i - 2) = 0.0f;
@@ -172,49 +191,91 @@ bool francis_qr(rt::RMat a, Integer n, rt::RVec re, rt::RVec im) {
           p = a(k, k - 1);
           q = a(k + 1, k - 1);
           r = k != e - 1 ? a(k + 2, k - 1) : 0.0f;
-          x = Real(double(std::fabs(p)) + std::fabs(q) + std::fabs(r));
+          x = T(double(std::fabs(p)) + std::fabs(q) + std::fabs(r));
           if (x != 0.0f) {
-            p = Real(double(p) / x);
-            q = Real(double(q) / x);
-            r = Real(double(r) / x);
+            p = T(double(p) / x);
+            q = T(double(q) / x);
+            r = T(double(r) / x);
           }
         }
-        s = with_sign_of(Real(std::sqrt(double(p) * p + double(q) * q + double(r) * r)), p);
+        s = with_sign_of(T(std::sqrt(double(p) * p + double(q) * q + double(r) * r)), p);
         if (s == 0.0f) continue;
         if (k == m) {
           if (l != m) a(k, k - 1) = -a(k, k - 1);
         } else {
-          a(k, k - 1) = Real(-double(s) * x);
+          a(k, k - 1) = T(-double(s) * x);
         }
-        p = Real(double(p) + s);
-        x = Real(double(p) / s);
-        y = Real(double(q) / s);
-        z = Real(double(r) / s);
-        q = Real(double(q) / p);
-        r = Real(double(r) / p);
+        p = T(double(p) + s);
+        x = T(double(p) / s);
+        y = T(double(q) / s);
+        z = T(double(r) / s);
+        q = T(double(q) / p);
+        r = T(double(r) / p);
         for (Integer j = k; j <= e; ++j) {
-          p = Real(double(a(k, j)) + double(q) * a(k + 1, j));
+          p = T(double(a(k, j)) + double(q) * a(k + 1, j));
           if (k != e - 1) {
-            p = Real(double(p) + double(r) * a(k + 2, j));
-            a(k + 2, j) = Real(double(a(k + 2, j)) - double(p) * z);
+            p = T(double(p) + double(r) * a(k + 2, j));
+            a(k + 2, j) = T(double(a(k + 2, j)) - double(p) * z);
           }
-          a(k + 1, j) = Real(double(a(k + 1, j)) - double(p) * y);
-          a(k, j) = Real(double(a(k, j)) - double(p) * x);
+          a(k + 1, j) = T(double(a(k + 1, j)) - double(p) * y);
+          a(k, j) = T(double(a(k, j)) - double(p) * x);
         }
         const Integer last = std::min(e, k + 3);
         for (Integer i = l; i <= last; ++i) {
-          p = Real(double(x) * a(i, k) + double(y) * a(i, k + 1));
+          p = T(double(x) * a(i, k) + double(y) * a(i, k + 1));
           if (k != e - 1) {
-            p = Real(double(p) + double(z) * a(i, k + 2));
-            a(i, k + 2) = Real(double(a(i, k + 2)) - double(p) * r);
+            p = T(double(p) + double(z) * a(i, k + 2));
+            a(i, k + 2) = T(double(a(i, k + 2)) - double(p) * r);
           }
-          a(i, k + 1) = Real(double(a(i, k + 1)) - double(p) * q);
-          a(i, k) = Real(double(a(i, k)) - p);
+          a(i, k + 1) = T(double(a(i, k + 1)) - double(p) * q);
+          a(i, k) = T(double(a(i, k)) - p);
         }
       }
     } while (true);
   }
   return true;
+}
+
+// hqr's iteration on a work copy of the leading n x n block of h; on the
+// failure its message goes to the auxiliary channel and the result is false.
+bool hqr_real(rt::CRMat h, Integer n, rt::RVec re, rt::RVec im) {
+  rt::Matrix<Real> a(n, n);
+  copy_matrix(h.block(1, n, 1, n), a);
+  if (francis_qr<Real>(a, n, re, im, kHqrIterations)) return true;
+  rt::write_free(rt::Unit::aux, "hqr fails: too many iterations");
+  return false;
+}
+
+// The modulus of an eigenvalue: the library's Complex modulus (rounded to a
+// Real) for Reals, the double-precision one for doubles.
+Real modulus_of(Real re, Real im) { return modulus(rt::Complex(re, im)); }
+double modulus_of(double re, double im) { return std::abs(DComplex(re, im)); }
+
+// The largest modulus of the eigenvalues (re(i), im(i)); NaN when any is NaN.
+template <class T>
+T largest_modulus(rt::VectorView<const T> re, rt::VectorView<const T> im) {
+  T radius = 0.0f;
+  for (Integer i = 1; i <= re.size(); ++i) {
+    const T mod = modulus_of(re(i), im(i));
+    if (std::isnan(mod)) return std::numeric_limits<T>::quiet_NaN();
+    if (mod > radius) radius = mod;
+  }
+  return radius;
+}
+
+// The spectral radius of the square matrix a by the same balancing,
+// elimination and QR iteration in double precision, with its own iteration
+// bound, rounded to a Real at the end; NaN when this iteration gives up too.
+Real spectral_radius_in_double(rt::CRMat a) {
+  const Integer n = a.rows();
+  rt::Matrix<double> d(n, n);
+  for (Integer j = 1; j <= n; ++j)
+    for (Integer i = 1; i <= n; ++i) d(i, j) = a(i, j);
+  balance_in_place<double>(d, n);
+  eliminate_to_hessenberg<double>(d, n);
+  rt::Vector<double> re(n), im(n);
+  if (!francis_qr<double>(d, n, re, im, kDoubleIterations)) return rt::kUndefinedReal;
+  return Real(largest_modulus<double>(re, im));
 }
 
 }  // namespace
@@ -237,24 +298,20 @@ void hessenberg_form(rt::CRMat a, Integer n, rt::RMat result) {
 void hqr(rt::CRMat h, Integer n, rt::VectorView<rt::Complex> result) {
   require_order(h, n, "hqr");
   assert_eq2(result.size(), h.rows(), "hqr");
-  rt::Matrix<Real> a(n, n);
-  copy_matrix(h.block(1, n, 1, n), a);
   rt::Vector<Real> re(h.rows()), im(h.rows());  // NaN until found
-  francis_qr(a, n, re, im);
+  hqr_real(h, n, re, im);
   for (Integer i = 1; i <= h.rows(); ++i) result(result.lbound() + i - 1) = rt::Complex(re(i), im(i));
 }
 
 Real spectral_radius(rt::CRMat a) {
   const Integer n = require_square(a, "spectral_radius");
-  rt::Vector<rt::Complex> ev(n);
-  eigenvalues_general(a, ev);
-  Real radius = 0.0f;
-  for (Integer i = 1; i <= n; ++i) {
-    const Real mod = modulus(ev(i));
-    if (std::isnan(mod)) return rt::kUndefinedReal;
-    if (mod > radius) radius = mod;
-  }
-  return radius;
+  rt::Matrix<Real> hess(n, n);
+  hessenberg_form(a, n, hess);
+  rt::Vector<Real> re(n), im(n);  // NaN until found
+  // When the 4-byte iteration gives up, the radius is sought again in double
+  // precision.
+  if (!hqr_real(hess, n, re, im)) return spectral_radius_in_double(a);
+  return largest_modulus<Real>(re, im);
 }
 
 void eigenvalues_general(rt::CRMat a, rt::VectorView<rt::Complex> result) {

@@ -3,8 +3,9 @@
 // double-shift QR iteration, with the spectral radius and the vector of
 // eigenvalues on top.
 //
-// Every named quantity is a Real; each expression is evaluated in double
-// precision and rounded when stored. `balance_matrix`, `hessenberg_form` and
+// Every named quantity is a Real (but in the second attempt of
+// `spectral_radius`, below); each expression is evaluated in double precision
+// and rounded when stored. `balance_matrix`, `hessenberg_form` and
 // `hqr` work on the leading n x n block of their argument (n given) and never
 // change the argument; their matrix results have the argument's full shape,
 // elements outside the leading block copied unchanged.
@@ -47,10 +48,13 @@ void hessenberg_form(rt::CRMat a, Integer n, rt::RMat result);
 void hqr(rt::CRMat h, Integer n, rt::VectorView<rt::Complex> result);
 
 // The largest modulus of the eigenvalues of the square matrix a (hqr on
-// hessenberg_form(a)); each modulus is rounded to a Real. NaN when any
-// modulus is NaN: after a failure of `hqr` (its message is the only one) or
-// for a matrix holding a NaN, so a caller comparing the result with 1 reads
-// "not below 1".
+// hessenberg_form(a)); each modulus is rounded to a Real. When `hqr` gives up
+// (its message on the auxiliary channel is the only one), the radius is
+// computed again from a by the same balancing, elimination and double-shift
+// QR iteration carried out in double precision, with a bound of 300 steps at
+// one position, and rounded to a Real once at the end. NaN when a modulus is
+// NaN (a matrix holding a NaN) or when the second attempt gives up too, so a
+// caller comparing the result with 1 reads "not below 1".
 Real spectral_radius(rt::CRMat a);
 
 // result (length rows(a)) = the eigenvalues of the square matrix a in hqr's

@@ -5,7 +5,7 @@
 // check writes "nrerror: an assertion failed with this tag:" (or "... an
 // assert_eq failed ...") and the caller's tag on the console and stops with
 // "program terminated by " and its own name. None of them returns after a
-// failure.
+// failure: each stop ends the run early (rt::stop, exit status 1).
 //
 // The logical checks combine the stored words bit by bit (0 and 1 are the
 // meaningful values; a single logical passes when non-zero). While the results

@@ -2,7 +2,9 @@
 
 namespace rt {
 
-void stop(std::string text) { throw Stop(std::move(text)); }
+void stop(std::string text) { throw Stop(std::move(text), false); }
+
+void final_stop(std::string text) { throw Stop(std::move(text), true); }
 
 void memory_failure() { throw Failure(kRunTimeErrorHeader, kNoMemory, ""); }
 

@@ -1,8 +1,13 @@
-// The two ways a run ends early: a stop and a failure.
+// The ways a run ends before its body returns: a stop and a failure.
 //
-// A stop (`nrerror`, the checks, the dialogue checks, the end of the main
-// program) throws Stop with its stop text. A failed input/output statement or
-// a failed allocation throws Failure with the lines of its report. Only
+// A stop throws Stop with its stop text and whether the run is complete.
+// Every stop that cuts the run short (`nrerror`, the checks, the refused
+// answers of the dialogues, the printout's two stops, the Student t draw's
+// refusal, the main program's stop without an AR approximation) calls
+// `stop`; the one stop at the very end of a complete run, the main program's
+// last statement, calls `final_stop`. The exit status tells them apart (0
+// complete, 1 cut short; run.hpp). A failed input/output statement or a
+// failed allocation throws Failure with the lines of its report. Only
 // `run_program` (run.hpp), called from `main`, catches them; library code and
 // tests that check a stop may catch Stop by type, never with `catch (...)`.
 #pragma once
@@ -14,16 +19,24 @@ namespace rt {
 
 class Stop {
  public:
-  explicit Stop(std::string text) : text_(std::move(text)) {}
+  Stop(std::string text, bool complete) : text_(std::move(text)), complete_(complete) {}
   // The stop text, written after " STOP " on standard error.
   const std::string& text() const { return text_; }
+  // True for the stop at the end of a complete run, false for a run cut short.
+  bool complete() const { return complete_; }
 
  private:
   std::string text_;
+  bool complete_;
 };
 
-// Ends the run with a stop: the caller never regains control.
+// Ends the run early with a stop (exit status 1): the caller never regains
+// control.
 [[noreturn]] void stop(std::string text);
+
+// Ends a complete run with a stop (exit status 0): the last statement of a
+// main program that has written its whole report.
+[[noreturn]] void final_stop(std::string text);
 
 class Failure {
  public:

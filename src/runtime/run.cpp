@@ -26,7 +26,7 @@ void to_standard_error(const std::string& text) {
 
 // The units are closed before anything goes to standard error; a results file
 // that fails to close turns the stop into that failure.
-int report_stop(const std::string& text) {
+int report_stop(const std::string& text, bool complete) {
   try {
     close_all();
   } catch (const Failure& f) {
@@ -34,7 +34,7 @@ int report_stop(const std::string& text) {
     return 255;
   }
   to_standard_error(" STOP " + text + "\n");
-  return 0;
+  return complete ? 0 : 1;
 }
 
 // A results file that fails to close while a failure is reported adds its own
@@ -53,14 +53,16 @@ int report_failure(const Failure& f) {
 }  // namespace
 
 int run_program(void (*body)()) {
-  // A console whose reader has gone makes the write fail with EPIPE, which is
-  // reported, instead of killing the process.
+  // A console whose reader has gone makes the write fail with EPIPE, a write
+  // beyond the file-size limit with EFBIG; each is reported instead of killing
+  // the process, and the results file keeps the bytes written before.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     body();
-    return report_stop(" ");
+    return report_stop(" ", true);
   } catch (const Stop& s) {
-    return report_stop(s.text());
+    return report_stop(s.text(), s.complete());
   } catch (const Failure& f) {
     return report_failure(f);
   } catch (const std::bad_alloc&) {

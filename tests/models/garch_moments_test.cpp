@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "models/garch_simulation.hpp"
 #include "numerics/dense_reference.hpp"
+#include "numerics/eigen_general.hpp"
+#include "numerics/eigen_reference.hpp"
 #include "support/support.hpp"
 
 namespace {
@@ -113,6 +116,9 @@ TEST(GarchMoments, MomentFlags) {
       {__LINE__, garch(0.1f, {}, {0.9f}, 3.0f), "yes", "yes"},                        // no ARCH part
       {__LINE__, garch(0.1f, {}, {1.5f}, 3.0f), "no ", "yes"},
       {__LINE__, garch(0.1f, {std::nanf("")}, {}, 3.0f), "no ", "no "},
+      // Radius 0.59, found in double precision after the 4-byte iteration
+      // gives up on this 25 x 25 matrix.
+      {__LINE__, garch(0.01f, {0.0066f, 0.0372f, 0.0335f}, {0.0833f, 0.4395f}, 1.2f), "yes", "yes"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
@@ -257,6 +263,57 @@ TEST(GarchMoments, Garch11ClosedForms) {
   EXPECT_GT(models_checked, 50);
   std::printf("GARCH(1,1) grid: %d models, worst |rho2 error| %.2e, worst relative E Z^4 error %.2e\n", models_checked,
               worst_rho, worst_mom);
+}
+
+// Random GARCH models of orders up to (3,3), fixed seed: the spectral radius
+// of E[A (x) A] against an independent double-precision eigenvalue
+// computation on the same matrix (complex single-shift QR), within 1e-5
+// relative; the fourth-moment flag against the reference wherever the radius
+// stands at least 1e-3 away from 1. On a few of these matrices the 4-byte
+// iteration gives up (its message on the auxiliary channel), and the radius
+// comes from the double-precision attempt.
+TEST(GarchMoments, FourthMomentConditionOverRandomModels) {
+  std::mt19937 gen(20261214u);
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  test::CapturedUnits units;
+  test::WorstCase radius;
+  int flags = 0, gave_up = 0;
+  const int kModels = 3000;
+  for (int k = 0; k < kModels; ++k) {
+    const int q = 1 + int(gen() % 3), p = int(gen() % 4);
+    const Real kappa = Real(1.0 + 5.0 * uniform(gen));
+    // Positive weights scaled to a sum of the coefficients uniform on (0, 1).
+    std::vector<double> w(std::size_t(q + p));
+    double wsum = 0.0;
+    for (double& x : w) wsum += x = uniform(gen);
+    const double total = uniform(gen);
+    rt::Vector<Real> alpha(q), beta(p);
+    std::vector<double> alpha_d, beta_d;
+    for (int i = 1; i <= q + p; ++i) {
+      const Real c = Real(total * w[std::size_t(i - 1)] / wsum);
+      (i <= q ? alpha(i) : beta(i - q)) = c;
+      (i <= q ? alpha_d : beta_d).push_back(c);
+    }
+    std::vector<test::Element> nonzero;
+    const rt::Matrix<Real> eaa = test::garch_moment_matrix(alpha_d, beta_d, kappa, nonzero);
+    double want = 0.0;
+    for (const test::ZComplex z : test::complex_qr_eigenvalues(test::to_double(eaa))) want = std::max(want, std::abs(z));
+    const std::string label = "model " + std::to_string(k);
+    const std::size_t aux_before = units.aux().size();
+    radius.add(std::fabs(num::spectral_radius(eaa) - want), 1e-5 * want, label);
+    if (units.aux().size() != aux_before) ++gave_up;
+    if (std::fabs(want - 1.0) >= 1e-3) {
+      ++flags;
+      models::yesno flag{'?', '?', '?'};
+      models::mom4garch(flag, alpha, beta, kappa);
+      EXPECT_EQ(models::text_of(flag), want < 1.0 ? "yes" : "no ") << label << " radius " << want;
+    }
+  }
+  EXPECT_LE(radius.worst(), 1.0) << radius.summary();
+  EXPECT_GT(flags, kModels * 9 / 10);
+  EXPECT_GT(gave_up, 0);
+  std::printf("%d random models: %d where the 4-byte iteration gave up; %s\n", kModels, gave_up,
+              radius.summary().c_str());
 }
 
 // Double-precision reference of the second-order moments of Z(t)^2, built

@@ -133,7 +133,9 @@ class WorstCase {
     const double r = err / bound;
     sumsq_ += r * r;
     ++count_;
-    if (!(r <= worst_)) {  // a NaN counts as worst
+    // A NaN counts as worst and stays so: no later case replaces it.
+    if (std::isnan(worst_)) return;
+    if (!(r <= worst_)) {
       worst_ = r;
       label_ = label;
     }

@@ -247,36 +247,6 @@ TEST(EigenGeneral, RandomMatricesMatchTheReference) {
   EXPECT_LE(radius.worst(), 1.0) << radius.summary();
 }
 
-// E[A (x) A] of a GARCH(p,q) (q = size of alpha), built as the fourth-moment
-// condition builds it: each element the four Kronecker terms summed in
-// double and rounded once. Its non-zero elements are returned as well.
-rt::Matrix<Real> garch_moment_matrix(const std::vector<double>& alpha, const std::vector<double>& beta, double kappa,
-                                     std::vector<test::Element>& nonzero) {
-  const int q = int(alpha.size()), p = int(beta.size()), m = q + p;
-  std::vector<double> ra(std::size_t(m * m), 0.0), rf(std::size_t(m * m), 0.0);
-  auto at = [m](std::vector<double>& x, int i, int j) -> double& { return x[std::size_t((i - 1) + (j - 1) * m)]; };
-  for (int j = 1; j <= m; ++j) {
-    const double coef = j <= q ? alpha[std::size_t(j - 1)] : beta[std::size_t(j - q - 1)];
-    at(ra, 1, j) = coef;
-    if (p > 0) at(rf, q + 1, j) = coef;
-  }
-  for (int i = 1; i <= q - 1; ++i) at(rf, i + 1, i) = 1.0;
-  for (int j = 1; j <= p - 1; ++j) at(rf, q + j + 1, q + j) = 1.0;
-  rt::Matrix<Real> big(m * m, m * m);
-  nonzero.clear();
-  for (int j = 1; j <= m; ++j)
-    for (int i = 1; i <= m; ++i)
-      for (int s = 1; s <= m; ++s)
-        for (int r = 1; r <= m; ++r) {
-          const double v = at(ra, i, j) * at(rf, r, s) + at(rf, i, j) * at(ra, r, s) + at(rf, i, j) * at(rf, r, s) +
-                           kappa * at(ra, i, j) * at(ra, r, s);
-          const int row = (i - 1) * m + r, col = (j - 1) * m + s;
-          big(row, col) = Real(v);
-          if (Real(v) != 0.0f) nonzero.push_back({row, col, double(Real(v))});
-        }
-  return big;
-}
-
 // The GARCH condition's matrices (nilpotent parts, Jordan blocks at 0) up to
 // order 400 against the Perron root; for the small ones the complex-QR
 // reference confirms the Perron root.
@@ -303,7 +273,7 @@ TEST(EigenGeneral, GarchMomentMatricesMatchThePerronRoot) {
     for (double& x : alpha) x *= (r.p > 0 ? 0.15 : 0.9) / sa;
     for (double& x : beta) x *= 0.75 / sb;
     std::vector<test::Element> nonzero;
-    const rt::Matrix<Real> m = garch_moment_matrix(alpha, beta, r.kappa, nonzero);
+    const rt::Matrix<Real> m = test::garch_moment_matrix(alpha, beta, r.kappa, nonzero);
     const double want = test::perron_root(m.rows(), nonzero);
     if (m.rows() <= 36) {
       EXPECT_NEAR(max_modulus(test::complex_qr_eigenvalues(test::to_double(m))), want, 1e-9 * want);
@@ -314,31 +284,41 @@ TEST(EigenGeneral, GarchMomentMatricesMatchThePerronRoot) {
   EXPECT_LE(worst.worst(), 1.0) << worst.summary();
 }
 
-// The iteration fails on these: the message once on the auxiliary channel,
-// nothing on the results file, NaN for every eigenvalue not found and so
-// for the radius; the run goes on.
-TEST(EigenGeneral, IterationFailureGivesNaN) {
+// The 4-byte iteration fails on these: the message once on the auxiliary
+// channel, nothing on the results file, NaN for every eigenvalue not found;
+// the run goes on. The spectral radius is then sought again in double
+// precision: found for the finite matrix, NaN where that fails too.
+TEST(EigenGeneral, IterationFailure) {
   const Real nan = std::numeric_limits<Real>::quiet_NaN();
   struct Row {
     int line;
     int n;
     std::vector<Real> a;
+    bool radius_found;
   };
   const Row rows[] = {
       // Found by a search over small integer Hessenberg matrices: the
       // eigenvalues +-2.380 +-0.407i all have the same modulus and A is
       // similar to -A, so the double shifts never split a block off, the
-      // exceptional ones neither. Balancing keeps the failure.
-      {__LINE__, 4, {2, -1, 0, -2, 1, -2, -1, 0, 0, -2, 2, -1, 0, 0, -2, -2}},
-      // A NaN never passes a splitting test.
-      {__LINE__, 3, {1, 1, 1, 1, nan, 1, 1, 1, 1}},
+      // exceptional ones at steps 10 and 20 neither. Balancing keeps the
+      // failure. The double-precision attempt splits it after its
+      // exceptional shift at step 30.
+      {__LINE__, 4, {2, -1, 0, -2, 1, -2, -1, 0, 0, -2, 2, -1, 0, 0, -2, -2}, true},
+      // A NaN never passes a splitting test, in either precision.
+      {__LINE__, 3, {1, 1, 1, 1, nan, 1, 1, 1, 1}, false},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.line);
     test::CapturedUnits units;
     const rt::Matrix<Real> a = square(r.n, r.a);
     for (const Complex z : eigenvalues_of(a)) EXPECT_TRUE(std::isnan(z.real()) && std::isnan(z.imag()));
-    EXPECT_TRUE(std::isnan(num::spectral_radius(a)));
+    const Real radius = num::spectral_radius(a);
+    if (r.radius_found) {
+      const double want = max_modulus(test::complex_qr_eigenvalues(test::to_double(a)));
+      EXPECT_NEAR(radius, want, 1e-6 * want);
+    } else {
+      EXPECT_TRUE(std::isnan(radius));
+    }
     EXPECT_EQ(units.aux(), test::records({" hqr fails: too many iterations", " hqr fails: too many iterations"}));
     EXPECT_EQ(units.results(), "");
   }

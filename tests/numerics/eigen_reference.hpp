@@ -7,6 +7,7 @@
 //   - nonnegative matrices: the Perron root by power iteration on M + I,
 //     enclosed by the Collatz-Wielandt bounds min (Mx)_i/x_i <= rho <=
 //     max (Mx)_i/x_i of a positive vector x.
+// Plus the fourth-moment matrix E[A (x) A] of a GARCH model.
 // Plus a matcher of two eigenvalue multisets, random symmetric test matrices
 // and double-precision products to check identities with.
 #pragma once
@@ -181,6 +182,37 @@ inline double perron_root(int n, const std::vector<Element>& a, double rel = 1e-
   }
   ADD_FAILURE() << "perron_root: no convergence";
   return std::nan("");
+}
+
+// E[A (x) A] of a GARCH(p,q) (q = size of alpha), built as the fourth-moment
+// condition builds it: each element the four Kronecker terms summed in
+// double and rounded once to float. Its non-zero elements are returned as
+// well.
+inline rt::Matrix<float> garch_moment_matrix(const std::vector<double>& alpha, const std::vector<double>& beta,
+                                             double kappa, std::vector<Element>& nonzero) {
+  const int q = int(alpha.size()), p = int(beta.size()), m = q + p;
+  std::vector<double> ra(std::size_t(m * m), 0.0), rf(std::size_t(m * m), 0.0);
+  auto at = [m](std::vector<double>& x, int i, int j) -> double& { return x[std::size_t((i - 1) + (j - 1) * m)]; };
+  for (int j = 1; j <= m; ++j) {
+    const double coef = j <= q ? alpha[std::size_t(j - 1)] : beta[std::size_t(j - q - 1)];
+    at(ra, 1, j) = coef;
+    if (p > 0) at(rf, q + 1, j) = coef;
+  }
+  for (int i = 1; i <= q - 1; ++i) at(rf, i + 1, i) = 1.0;
+  for (int j = 1; j <= p - 1; ++j) at(rf, q + j + 1, q + j) = 1.0;
+  rt::Matrix<float> big(m * m, m * m);
+  nonzero.clear();
+  for (int j = 1; j <= m; ++j)
+    for (int i = 1; i <= m; ++i)
+      for (int s = 1; s <= m; ++s)
+        for (int r = 1; r <= m; ++r) {
+          const double v = at(ra, i, j) * at(rf, r, s) + at(rf, i, j) * at(ra, r, s) + at(rf, i, j) * at(rf, r, s) +
+                           kappa * at(ra, i, j) * at(ra, r, s);
+          const int row = (i - 1) * m + r, col = (j - 1) * m + s;
+          big(row, col) = float(v);
+          if (float(v) != 0.0f) nonzero.push_back({row, col, double(float(v))});
+        }
+  return big;
 }
 
 // The largest distance between an eigenvalue of `got` and its partner in

@@ -290,7 +290,7 @@ TEST(Analysis, ThirtyValuesOrFewerStopAfterTheDiagnostic) {
   for (int n : {0, 1, 30}) {
     SCOPED_TRACE(n);
     auto r = run_program(test::data_lines(test::iota_series(n)), "5\n2\n2\n");
-    EXPECT_EQ(r.run.status, 0);
+    EXPECT_EQ(r.run.status, 1);
     EXPECT_EQ(r.run.err, " STOP  \n");
     auto lines = test::report_lines(r.report);
     ASSERT_EQ(lines.size(), 11u);

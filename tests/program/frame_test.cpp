@@ -29,7 +29,7 @@ std::string statistics(const std::string& count, const std::string& mean, const 
 
 TEST(Frame, SmallSeriesWritesBlockAAndStops) {
   auto r = run_program("1\n2\n3\n4\n", "5\n2\n");
-  EXPECT_EQ(r.run.status, 0);
+  EXPECT_EQ(r.run.status, 1);  // cut short: no AR approximation
   EXPECT_EQ(r.run.err, " STOP  \n");
   EXPECT_EQ(r.run.out, kQuestions);
   EXPECT_EQ(r.report, statistics("4", "2.50000", "1.11803") +
@@ -38,7 +38,7 @@ TEST(Frame, SmallSeriesWritesBlockAAndStops) {
 
 TEST(Frame, EmptyFileGivesNaNStatistics) {
   auto r = run_program("", "5\n2\n");
-  EXPECT_EQ(r.run.status, 0);
+  EXPECT_EQ(r.run.status, 1);
   EXPECT_EQ(r.report, statistics("0", "NaN", "NaN") + records({" ordremax trop grand: ordremax,n=  30  0"}));
 }
 
@@ -61,7 +61,7 @@ TEST(Frame, DataFileRules) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     auto r = run_program(c.data, "1\n2\n");
-    EXPECT_EQ(r.run.status, 0);
+    EXPECT_EQ(r.run.status, 1);  // too short for the AR approximation
     std::string expected = kHeading + latin1(records({" nombre de données :  " + c.count, " ",
                                                       " moyenne des données :" + std::string(c.mean[0] == '-' ? " " : "  ") + c.mean}));
     EXPECT_EQ(r.report.substr(0, expected.size()), expected);
@@ -147,7 +147,7 @@ TEST(Frame, ResultsFileIsReplaced) {
   dir.write("lorvenquastile.don", "1\n2\n3\n4\n");
   dir.write("lorvenquastile.res", std::string(10000, 'x'));
   auto run = test::run_in(test::program_path(), dir.path(), "1\n2\n");
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(dir.read("lorvenquastile.res").substr(0, 5), "     ");
   EXPECT_FALSE(test::contains(dir.read("lorvenquastile.res"), "xxxx"));
 }

@@ -44,11 +44,17 @@ class IoFailure : public ::testing::Test {
   std::string full_;
 };
 
+// The limit is set as a shell's "ulimit -f 4" sets it, and the signal that
+// the kernel sends at the limit keeps the disposition the test process has
+// (the default, which kills): the program itself must ignore it, so that the
+// write fails with EFBIG and is reported.
 TEST_F(IoFailure, ReportCutByAFileSizeLimit) {
+  struct sigaction inherited {};
+  ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &inherited), 0);
+  ASSERT_EQ(inherited.sa_handler, SIG_DFL);
   test::RunResult r = run([] {
     const rlimit four_kib{4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &four_kib);
-    signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG
+    if (setrlimit(RLIMIT_FSIZE, &four_kib) != 0) _exit(125);
   });
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.err, "? System Error:\n? File too large\n? WRITE(UNIT=8,...\n");
@@ -109,13 +115,13 @@ TEST(Limits, CountAndLineLengthEndWithTheMemoryFailure) {
   };
   const std::string five = "1\n2\n\n3\n/\n5\n";
   const Row rows[] = {
-      {__LINE__, five, 0, " STOP  \n"},                  // the largest count: the run goes on
+      {__LINE__, five, 1, " STOP  \n"},  // the largest count: read, then too short for the AR approximation
       {__LINE__, five + "6\n", 255, kNoMemory},          // one value more
       {__LINE__, "1\n" + std::string(2 << 20, '7') + "\n", 255, kNoMemory},  // a line beyond the memory
   };
   // What the program itself does with the five values.
   const test::ProgramRun normal = test::run_program(five, kAnswers);
-  ASSERT_EQ(normal.run.status, 0);
+  ASSERT_EQ(normal.run.status, 1);  // too short for the AR approximation
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
     test::ScratchDir dir;
@@ -124,7 +130,7 @@ TEST(Limits, CountAndLineLengthEndWithTheMemoryFailure) {
     std::string report = dir.read("lorvenquastile.res");
     EXPECT_EQ(r.status, row.status);
     EXPECT_EQ(r.err, row.err);
-    if (row.status == 0) {
+    if (row.status != 255) {
       EXPECT_EQ(report, normal.report);
       EXPECT_EQ(r.out, normal.run.out);
     } else {  // before the count line: nothing but the heading, no question asked

@@ -1,8 +1,11 @@
 // The model library's example caller, run as a program in a scratch
-// directory: on its shipped answers, on answers that end too early, and on a
-// refused answer.
+// directory: on its shipped answers and on a model whose fourth moment only
+// the double-precision iteration finds. How its runs end (refused answers,
+// answers that end too early, statuses) is tested with the main program's
+// endings in exit_status_test.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -66,29 +69,17 @@ TEST(Proprietes, ShippedAnswers) {
             "    0.065,    0.065,");
 }
 
-TEST(Proprietes, EndingsOfTheDialogue) {
-  const std::string kPastEnd = "? Run-Time Error:\n? Attempt to read past end of file\n? READ(UNIT=7,...\n";
-  struct Row {
-    int line;
-    std::string answers;
-    int status;
-    std::string err;
-    std::string results_tail;
-  } rows[] = {
-      {__LINE__, "", 255, kPastEnd, ""},
-      {__LINE__, "1\n0.5\n1\n0.3\n12\n3\n0.1\n1\n0.1\n1\n0.8\n1000\n", 255, kPastEnd, " +0.800 h(t-1)\r\n"},
-      {__LINE__, "1\nun\n", 255, "? Run-Time Error:\n? Illegal character in numeric input\n? READ(UNIT=7,...\n", ""},
-      {__LINE__, "-1\n", 0, " STOP  \n", " p doit etre positif ou nul\r\n"},
-      {__LINE__, "0\n0\n3\n3\n0.1\n1\n0.1\n1\n0.8\n0\n30\n", 0, " STOP  \n", " n doit etre >= 0\r\n"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.line);
-    const ExampleRun r = run_example(row.answers);
-    EXPECT_EQ(r.run.status, row.status);
-    EXPECT_EQ(r.run.err, row.err);
-    EXPECT_TRUE(r.results.ends_with(row.results_tail)) << r.results;
-    EXPECT_EQ(r.results.find("an earlier printout"), std::string::npos);
-  }
+// A GARCH(2,3) noise whose 25 x 25 fourth-moment matrix makes the 4-byte
+// QR iteration give up; its spectral radius is 0.59 (double precision), so
+// the fourth moment exists and the printout goes on to its end.
+TEST(Proprietes, FourthMomentWhereTheFloatIterationGivesUp) {
+  const ExampleRun r = run_example("0\n0\n5\n1.2\n0.01\n3\n0.0066\n0.0372\n0.0335\n2\n0.0833\n0.4395\n1000\n30\n");
+  EXPECT_EQ(r.run.status, 0);
+  EXPECT_EQ(r.run.err, " STOP  \n");
+  const auto lines = test::report_lines(r.results);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), " Le bruit possede des moments d'ordre 4"), lines.end());
+  EXPECT_FALSE(test::contains(r.results, test::latin1("pas à l'ordre 4")));
+  EXPECT_TRUE(test::contains(lines.back(), ","));  // the last interval record
 }
 
 }  // namespace

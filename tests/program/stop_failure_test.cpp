@@ -27,9 +27,10 @@ const std::string kNoMemory = "? Run-Time Error:\n? Insufficient memory to alloc
 
 TEST(StopAndFailure, LinesOnStandardErrorAndExitStatus) {
   const Row rows[] = {
-      // Stops: status 0, nothing on standard error but the stop line.
+      // Stops: nothing on standard error but the stop line; status 0 at the
+      // end of a complete run (returning, the final stop), 1 when cut short.
       {__LINE__, "1\n", {}, 0, " STOP  \n", " mode 1\r\n", {}},
-      {__LINE__, "2\r\n", {}, 0, " STOP program terminated by nrerror\n", " mode 2\r\n", {}},
+      {__LINE__, "2\r\n", {}, 1, " STOP program terminated by nrerror\n", " mode 2\r\n", {}},
       // Console answers.
       {__LINE__, "3\n2.5\n", {}, 255, kIllegalAnswer, " mode 3\r\n", {}},
       {__LINE__, "3\n", {}, 255, kNoMoreAnswers, " mode 3\r\n", {}},

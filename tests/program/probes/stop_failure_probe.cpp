@@ -4,10 +4,11 @@
 // exit status.
 //
 //   1  returns normally (the end of a main program)
-//   2  stops with a text
+//   2  stops early with a text (as nrerror does)
 //   3  reads a second answer (illegal text or end of input fail)
 //   4  opens the results file and the data file of the working directory,
-//      counts the values, reads them and writes them, one per record
+//      counts the values, reads them and writes them, one per record, and
+//      ends the complete run with the final stop
 //   5  asks for more memory than the machine has
 //   6  meets an allocation that throws
 #include <charconv>
@@ -58,7 +59,7 @@ void body() {
     }
     case 4:
       copy_series();
-      rt::stop(" ");
+      rt::final_stop(" ");
     case 5: {
       rt::Matrix<rt::Real> too_large(1 << 20, 1 << 20);
       too_large(1, 1) = 0;
