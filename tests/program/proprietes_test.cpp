@@ -91,4 +91,39 @@ TEST(Proprietes, EndingsOfTheDialogue) {
   }
 }
 
+// Lag bounds and orders at the ends of the Integer range: the memory failure
+// where an extent cannot be counted or held, a complete printout otherwise,
+// never an overflow.
+TEST(Proprietes, ExtremeLagBoundsAndOrders) {
+  const std::string kNoMemory = "? Run-Time Error:\n? Insufficient memory to allocate array\n";
+  const std::string model = "1\n0.5\n1\n0.3\n12\n3\n0.1\n1\n0.1\n1\n0.8\n1000\n";
+  // An ARCH order Q with every alpha 0, no beta.
+  auto arch = [](int q) {
+    std::string s = "0\n0\n3\n3\n0.1\n" + std::to_string(q) + "\n";
+    for (int i = 0; i < q; ++i) s += "0\n";
+    return s + "0\n1000\n30\n";
+  };
+  struct Row {
+    int line;
+    std::string answers;
+    int status;
+    std::string err;
+    std::string last_heading;  // the last block heading on the results file
+  } rows[] = {
+      {__LINE__, model + "2147483647\n", 255, kNoMemory, "Formule de bartlett generalisee"},
+      {__LINE__, model + "-2147483648\n", 0, " STOP  \n", "autocorrelations partielles empiriques"},
+      {__LINE__, arch(46341), 255, kNoMemory, "Paramètres GARCH"},  // (Q + P)^2 beyond the Integer range
+      {__LINE__, arch(300), 255, kNoMemory, "Paramètres GARCH"},  // M x M (8.1e9 elements) beyond memory
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    const ExampleRun r = run_example(row.answers);
+    EXPECT_EQ(r.run.status, row.status);
+    EXPECT_EQ(r.run.err, row.err);
+    const std::string heading = test::latin1(row.last_heading);
+    EXPECT_NE(r.results.find(heading), std::string::npos);
+    EXPECT_EQ(r.results.find("Intervalle", r.results.rfind(heading) + 1), std::string::npos);
+  }
+}
+
 }  // namespace
