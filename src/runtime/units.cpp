@@ -80,11 +80,13 @@ bool one_file(const std::string& results, const std::string& data) {
   return ::stat(results.c_str(), &r) == 0 && same_inode(d, r);
 }
 
-// Takes the exclusive lock of an open file without waiting. False when
-// another open file holds it; a file system without locks counts as
-// unlocked, so the run goes on as if it were alone.
-bool lock_file(int fd) {
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+// Takes a lock of an open file without waiting: exclusive for the file a run
+// writes, shared to learn whether an earlier file is still held (which also
+// works where locks are emulated and need a file open for writing to be
+// exclusive). False when another open file holds it exclusively; a file
+// system without locks counts as unlocked, so the run goes on as if alone.
+bool lock_file(int fd, int how) {
+  while (::flock(fd, how | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     return errno != EWOULDBLOCK;
   }
@@ -314,7 +316,7 @@ void open_results(const std::string& path, const std::string& data_path) {
   for (int attempt = 0;; ++attempt) {
     Descriptor earlier(open_earlier(path));
     if (earlier.fd >= 0) {
-      if (!lock_file(earlier.fd)) refuse(Unit::results, kResultsInUse);
+      if (!lock_file(earlier.fd, LOCK_SH)) refuse(Unit::results, kResultsInUse);
       struct stat held, named;
       if (::fstat(earlier.fd, &held) != 0 || ::lstat(path.c_str(), &named) != 0 || !same_inode(held, named)) {
         if (attempt < 8) continue;
@@ -325,7 +327,7 @@ void open_results(const std::string& path, const std::string& data_path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) io_failure(Unit::results, "OPEN", errno);
     fd = above_standard(Unit::results, fd);
-    if (!lock_file(fd)) {
+    if (!lock_file(fd, LOCK_EX)) {
       ::close(fd);
       refuse(Unit::results, kResultsInUse);
     }
