@@ -115,11 +115,11 @@ inline void check_index(const char* what, long long i, long long lo, long long n
 }  // namespace detail
 
 // An extent or a count of elements computed in a wider type (n + 1 lags,
-// q + p orders, m * m products), as an Integer; the memory failure when the
-// Integer range cannot hold it, since no array of that many elements could
-// be numbered.
+// q + p orders, m * m products, a burn-in plus a length), as an Integer; the
+// memory failure when the Integer range cannot hold it, since no array of
+// that many elements could be numbered.
 inline Integer extent(long long n) {
-  if (n > std::numeric_limits<Integer>::max()) memory_failure();
+  if (n > std::numeric_limits<Integer>::max() || n < std::numeric_limits<Integer>::min()) memory_failure();
   return static_cast<Integer>(n);
 }
 

@@ -1,7 +1,10 @@
 // The model library's example caller, run as a program in a scratch
 // directory: on its shipped answers, on answers that end too early, and on a
 // refused answer.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -89,6 +92,20 @@ TEST(Proprietes, EndingsOfTheDialogue) {
     EXPECT_TRUE(r.results.ends_with(row.results_tail)) << r.results;
     EXPECT_EQ(r.results.find("an earlier printout"), std::string::npos);
   }
+}
+
+TEST(Proprietes, ResultsFileHeldByAnotherRunIsLeftAlone) {
+  test::ScratchDir dir;
+  dir.write("proprietes.res", "another run's printout\r\n");
+  const int fd = open(dir.file("proprietes.res").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  const test::RunResult r = test::run_in(example_path(), dir.path(), shipped_answers());
+  close(fd);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.err, "? Run-Time Error:\n? The results file is in use by another run.\n? OPEN(UNIT=8,...\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(dir.read("proprietes.res"), "another run's printout\r\n");
 }
 
 // Lag bounds and orders at the ends of the Integer range: the memory failure
