@@ -94,8 +94,7 @@ TEST_F(Simulators, LengthsAtTheEndsOfTheIntegerRangeAreTheMemoryFailure) {
   EXPECT_EQ(reason([&] { models::simgarch(out, 1.0f, V{0.1f}, none, 0, big); }), rt::kNoMemory);
   EXPECT_EQ(reason([&] { models::simar(out, none, big); }), rt::kNoMemory);
   EXPECT_EQ(reason([&] { models::simmodele(none, none, 1.0f, V{0.1f}, none, 3.0f, big, 1, out); }), rt::kNoMemory);
-  EXPECT_EQ(reason([&] { models::simmodele(none, none, 1.0f, V{0.1f}, none, 3.0f, small, -1, out); }),
-            rt::kNoMemory);
+  EXPECT_EQ(reason([&] { models::simmodele(none, none, 1.0f, V{0.1f}, none, 3.0f, small, -1, out); }), rt::kNoMemory);
   EXPECT_EQ(models::uniform(), before);
 }
 

@@ -130,7 +130,7 @@ TEST(Proprietes, ExtremeLagBoundsAndOrders) {
       {__LINE__, model + "2147483647\n", 255, kNoMemory, "Formule de bartlett generalisee"},
       {__LINE__, model + "-2147483648\n", 0, " STOP  \n", "autocorrelations partielles empiriques"},
       {__LINE__, arch(46341), 255, kNoMemory, "Paramètres GARCH"},  // (Q + P)^2 beyond the Integer range
-      {__LINE__, arch(2000), 255, kNoMemory, "Paramètres GARCH"},  // M x M (1.6e13 elements) beyond memory
+      {__LINE__, arch(2000), 255, kNoMemory, "Paramètres GARCH"},   // M x M (1.6e13 elements) beyond memory
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);

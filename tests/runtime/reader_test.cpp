@@ -309,8 +309,9 @@ TEST_F(ReadFromUnit, ValueTextIsBoundedAndABrokenOneFailsBeforeItsLineEnds) {
     feed(rt::Unit::console, row.input);
     Real v = 0;
     Integer k = 0;
-    rt::Failure f = failure_of([&] { row.integer ? rt::read_integer(rt::Unit::console, k, true)
-                                                 : rt::read_real(rt::Unit::console, v, true); });
+    rt::Failure f = failure_of([&] {
+      row.integer ? rt::read_integer(rt::Unit::console, k, true) : rt::read_real(rt::Unit::console, v, true);
+    });
     EXPECT_EQ(f.reason(), row.reason);
   }
   // A long value that stays legal is read: digits past the first verdict.

@@ -58,9 +58,9 @@ class ScratchDir {
 };
 
 struct RunResult {
-  int status = -1;  // exit status, or 1000 + signal number when killed
-  std::string out;  // standard output
-  std::string err;  // standard error
+  int status = -1;       // exit status, or 1000 + signal number when killed
+  std::string out;       // standard output
+  std::string err;       // standard error
   long max_rss_kib = 0;  // the largest resident set of the program, in KiB
 };
 
