@@ -31,7 +31,9 @@ inline void add_term(Real& e, double term) { e = Real(double(e) + term); }
 
 void bartlett_sum(rt::CRVec r_in, Integer range, rt::RMat w) {
   rt::CRVec r0 = r_in.with_lbound(0);
-  auto r = [&](Integer m) { return double(r0(std::abs(m))); };
+  // Lags are formed in a wider type: k + j and k - j - i leave the Integer
+  // range for a range near it, though the terms they index stay inside.
+  auto r = [&](long long m) { return double(r0(static_cast<Integer>(std::abs(m)))); };
   const Integer P = range;
   const Integer K = w.rows();
   for (Integer i = 1; i <= K; ++i)
@@ -39,7 +41,7 @@ void bartlett_sum(rt::CRVec r_in, Integer range, rt::RMat w) {
       Real& e = w(i, j);
       e = 0.0f;
       const double ri = r(i), rj = r(j);
-      for (Integer k = -P; k <= P; ++k) {
+      for (long long k = -static_cast<long long>(P); k <= P; ++k) {
         const double rk = r(k);
         add_term(e, 2.0 * rk * rk * ri * rj);
         if (k + j <= P) add_term(e, -2.0 * rk * ri * r(k + j));
@@ -54,7 +56,7 @@ void bartlett_sum(rt::CRVec r_in, Integer range, rt::RMat w) {
 void weighted_bartlett_sum(rt::CRVec h_in, rt::CRVec l_in, Integer range, Integer bound, rt::RMat w) {
   rt::CRVec h0 = h_in.with_lbound(0);
   rt::CRVec l0 = l_in.with_lbound(0);
-  auto h = [&](Integer m) { return double(h0(std::abs(m))); };
+  auto h = [&](long long m) { return double(h0(static_cast<Integer>(std::abs(m)))); };
   const Integer P = range;
   const Integer U = bound;
   const Integer K = w.rows();
@@ -63,8 +65,8 @@ void weighted_bartlett_sum(rt::CRVec h_in, rt::CRVec l_in, Integer range, Intege
       Real& e = w(i, j);
       e = 0.0f;
       const double hi = h(i), hj = h(j);
-      for (Integer k = -P; k <= P; ++k) {
-        const double lk = l0(std::abs(k));
+      for (long long k = -static_cast<long long>(P); k <= P; ++k) {
+        const double lk = l0(static_cast<Integer>(std::abs(k)));
         const double hk = h(k);
         add_term(e, lk * (2.0 * hk * hk * hi * hj));
         if (k + j <= U) add_term(e, lk * (-2.0 * hk * hi * h(k + j)));

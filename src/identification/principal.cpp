@@ -73,7 +73,7 @@ rt::Vector<Real> read_series() {
 }  // namespace
 
 void principal() {
-  rt::open_results(kResultsFile);
+  rt::open_results(kResultsFile, kDataFile);
   rt::open_data(kDataFile);
   write_statistics_heading();
   rt::Vector<Real> serie = read_series();

@@ -14,14 +14,17 @@ void bartlettgarch(rt::CRVec a, rt::CRVec b, Real omega, rt::CRVec alpha, rt::CR
                    Integer lagmax, Integer& lagsuf1, Integer& lagsuf2) {
   rt::RMat v = v_in.with_lbounds(1, 1);
   const Integer K = v.rows();
-  lagsuf1 = lagmax + 1;
-  lagsuf2 = lagmax + 1;
+  // Lags 0..lagmax, and the ARMA routines' lags 0..max(p, q).
+  const Integer lags = rt::extent(lagmax + 1LL);
+  rt::extent(std::max(a.size(), b.size()) + 1LL);
+  lagsuf1 = lags;
+  lagsuf2 = lags;
 
   rt::Matrix<Real> bmat(K, K);
-  rt::Vector<Real> rhomod(lagmax + 1, 0);
+  rt::Vector<Real> rhomod(lags, 0);
   ident::bartlettarma(a, b, bmat, rhomod, lagsuf1);
 
-  rt::Vector<Real> rho2(lagmax + 1, 0);
+  rt::Vector<Real> rho2(lags, 0);
   Real variance2 = rt::kUndefinedReal;
   autocor2(rho2.section(1, lagmax), omega, alpha, beta, kappa, variance2, lagsuf2);
   if (lagmax >= 0) rho2(0) = 1.0f;

@@ -11,8 +11,8 @@ void mom4garch(yesno& flag, rt::CRVec alpha, rt::CRVec beta, Real kappa) {
     flag = kYes;
     return;
   }
-  const Integer m = alpha.size() + beta.size();
-  rt::Matrix<Real> ma(m, m), mf(m, m), eaa(m * m, m * m);
+  const Integer m = state_length(alpha, beta), big_m = kron_length(m);
+  rt::Matrix<Real> ma(m, m), mf(m, m), eaa(big_m, big_m);
   matalea(alpha, beta, ma);
   matfixe(alpha, beta, mf);
   expected_kron_square(ma, mf, kappa, eaa);

@@ -42,7 +42,7 @@ void calmom2(rt::RVec mom2_out, Real omega, rt::CRVec alpha_in, rt::CRVec beta_i
   }
   if (L < 0) return;
   const Real big_r = Real(r);
-  const Integer m = q + p, big_m = m * m;
+  const Integer m = state_length(alpha, beta), big_m = kron_length(m);
 
   rt::Matrix<Real> ma(m, m), mf(m, m), ea(m, m);
   matalea(alpha, beta, ma);
@@ -137,7 +137,7 @@ void autocor2(rt::RVec rho2_out, Real omega, rt::CRVec alpha, rt::CRVec beta, Re
   const Integer K = rho2.size();
   if (K == 0) return;
   // When autocov2 reports R <= 0, gamma2 stays NaN and so do the quotients.
-  rt::Vector<Real> gamma2(K + 1, 0);
+  rt::Vector<Real> gamma2(rt::extent(K + 1LL), 0);
   autocov2(gamma2, omega, alpha, beta, kappa, lagsuf);
   if (gamma2(0) == 0.0f) {
     rt::write_free(rt::Unit::results, "pb dans autocor2: mom2(0)=", gamma2(0));

@@ -30,7 +30,7 @@ void matfixe(rt::CRVec alpha, rt::CRVec beta, rt::RMat out) {
 }
 
 void expected_kron_square(rt::CRMat ma, rt::CRMat mf, Real kappa, rt::RMat out) {
-  const Integer big = ma.rows() * ma.rows();
+  const Integer big = kron_length(ma.rows());
   rt::Matrix<Real> af(big, big), fa(big, big), ff(big, big), aa(big, big);
   num::kron_mm(ma, mf, af);
   num::kron_mm(mf, ma, fa);
@@ -40,6 +40,12 @@ void expected_kron_square(rt::CRMat ma, rt::CRMat mf, Real kappa, rt::RMat out) 
     for (Integer i = 1; i <= big; ++i)
       out(i, j) = Real(double(af(i, j)) + fa(i, j) + ff(i, j) + double(kappa) * aa(i, j));
 }
+
+Integer state_length(rt::CRVec alpha, rt::CRVec beta) {
+  return rt::extent(static_cast<long long>(alpha.size()) + beta.size());
+}
+
+Integer kron_length(Integer m) { return rt::extent(static_cast<long long>(m) * m); }
 
 double sum_of(rt::CRVec v) {
   double s = 0;

@@ -40,6 +40,12 @@ void expected_kron_square(rt::CRMat ma, rt::CRMat mf, Real kappa, rt::RMat out);
 // double): the R of the moment routines.
 double one_minus_sums(rt::CRVec alpha, rt::CRVec beta);
 
+// m = size(alpha) + size(beta), the length of the state, and M = m^2, that
+// of its Kronecker square; the memory failure when an Integer cannot count
+// them (no M x M matrix could be held then).
+Integer state_length(rt::CRVec alpha, rt::CRVec beta);
+Integer kron_length(Integer m);
+
 // The sum of v accumulated in double precision, not rounded.
 double sum_of(rt::CRVec v);
 

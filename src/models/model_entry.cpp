@@ -106,7 +106,7 @@ Integer effective_order(rt::CRVec c) {
 yesno check_roots(rt::CRVec c, const char* label) {
   const Integer order = effective_order(c);
   if (order == 0) return kYes;
-  rt::Vector<rt::Complex> coefs(order + 1);
+  rt::Vector<rt::Complex> coefs(rt::extent(order + 1LL));
   coefs(1) = rt::Complex(1.0f, 0.0f);
   // The negation of c(k) + 0i: its imaginary part is a negative zero.
   for (Integer k = 1; k <= order; ++k) coefs(k + 1) = -rt::Complex(c(k), 0.0f);

@@ -1,6 +1,6 @@
 #include "models/properties.hpp"
 
-#include <limits>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -101,9 +101,11 @@ void ecrproprietes(rt::CRVec a, rt::CRVec b, Real omega, rt::CRVec alpha, rt::CR
   // large for memory ends the run with the memory failure and nothing on the
   // results file. gamma(0..K) has K + 1 elements, which an Integer cannot
   // count when K is the largest Integer; that K could not get its K x K
-  // matrices either, so it gets the same failure.
-  if (k == std::numeric_limits<Integer>::max()) rt::memory_failure();
-  rt::Vector<Real> gamma(k + 1, 0), gamma2(k + 1, 0), rho(k), r(k), rho2(k);
+  // matrices either, so it gets the same failure. So do ARMA orders whose
+  // lags 0..max(p, q) an Integer cannot number.
+  const Integer lags = rt::extent(k + 1LL);
+  rt::extent(std::max(a.size(), b.size()) + 1LL);
+  rt::Vector<Real> gamma(lags, 0), gamma2(lags, 0), rho(k), r(k), rho2(k);
   rt::Matrix<Real> covrho(k, k), covr(k, k);
   // psi, then pi, in the same storage.
   rt::Vector<Real> weights(kInfiniteLags + 1, 0);

@@ -44,7 +44,7 @@ void filtarma(rt::CRVec a_in, rt::CRVec b_in, Real sigma, Real mu, rt::CRVec e_i
 void simgarch(rt::RVec Z_in, Real omega, rt::CRVec alpha_in, rt::CRVec beta_in, Integer flag, Integer n) {
   const rt::CRVec alpha = alpha_in.with_lbound(1), beta = beta_in.with_lbound(1);
   const rt::RVec Z = Z_in.with_lbound(1);
-  const Integer Q = alpha.size(), P = beta.size(), N = n + kGarchBurn;
+  const Integer Q = alpha.size(), P = beta.size(), N = rt::extent(static_cast<long long>(n) + kGarchBurn);
   rt::Vector<Real> e(N), h(N), eps(N);
   tirbruit(e, flag, N);
   for (Integer t = 1; t <= N; ++t) {
@@ -60,7 +60,7 @@ void simgarch(rt::RVec Z_in, Real omega, rt::CRVec alpha_in, rt::CRVec beta_in, 
 void simar(rt::RVec X_in, rt::CRVec a_in, Integer n) {
   const rt::CRVec a = a_in.with_lbound(1);
   const rt::RVec X = X_in.with_lbound(1);
-  const Integer p = a.size(), N = n + kArBurn;
+  const Integer p = a.size(), N = rt::extent(static_cast<long long>(n) + kArBurn);
   rt::Vector<Real> e(N), Y(N);
   for (Integer t = 1; t <= N; ++t) {
     e(t) = tirnorm();
@@ -74,7 +74,7 @@ void simar(rt::RVec X_in, rt::CRVec a_in, Integer n) {
 void simmodele(rt::CRVec a, rt::CRVec b, Real omega, rt::CRVec alpha, rt::CRVec beta, Real /*kappa*/,
                Integer nburn, Integer n, rt::RVec X_in) {
   const rt::RVec X = X_in.with_lbound(1);
-  const Integer N = nburn + n;
+  const Integer N = rt::extent(static_cast<long long>(nburn) + n);
   rt::Vector<Real> Z(N), Y(N);
   simgarch(Z, omega, alpha, beta, 0, N);
   filtarma(a, b, 1.0f, 0.0f, Z, Y);
@@ -90,10 +90,10 @@ void simmarkov(rt::CRMat P_in, rt::CRVec pi0_in, Integer S, Integer n, rt::IVec 
   };
   Integer state = next_state(uniform(), pi0, S);
   store(kMarkovFirst, state);
-  for (Integer t = kMarkovFirst + 1; t <= n; ++t) {
+  for (long long t = kMarkovFirst + 1; t <= n; ++t) {  // n may be the largest Integer
     const Real u = uniform();
     state = state >= 1 && state <= P.rows() ? next_state(u, P.row(state), S) : S;
-    store(t, state);
+    store(static_cast<Integer>(t), state);
   }
 }
 

@@ -114,6 +114,15 @@ inline void check_index(const char* what, long long i, long long lo, long long n
 
 }  // namespace detail
 
+// An extent or a count of elements computed in a wider type (n + 1 lags,
+// q + p orders, m * m products, a burn-in plus a length), as an Integer; the
+// memory failure when the Integer range cannot hold it, since no array of
+// that many elements could be numbered.
+inline Integer extent(long long n) {
+  if (n > std::numeric_limits<Integer>::max() || n < std::numeric_limits<Integer>::min()) memory_failure();
+  return static_cast<Integer>(n);
+}
+
 template <class T>
 class VectorView {
  public:
@@ -140,11 +149,12 @@ class VectorView {
   // Elements lo..hi (in this view's numbering), renumbered from `new_lbound`.
   // An empty section (hi < lo) is allowed.
   VectorView section(Integer lo, Integer hi, Integer new_lbound = 1) const {
-    Integer n = hi - lo + 1;
+    const long long n = static_cast<long long>(hi) - lo + 1;
     if (n <= 0) return VectorView(data_, 0, stride_, new_lbound);
     detail::check_index("section start", lo, lbound_, size_);
     detail::check_index("section end", hi, lbound_, size_);
-    return VectorView(data_ + static_cast<std::ptrdiff_t>(lo - lbound_) * stride_, n, stride_, new_lbound);
+    return VectorView(data_ + (static_cast<std::ptrdiff_t>(lo) - lbound_) * stride_, static_cast<Integer>(n), stride_,
+                      new_lbound);
   }
   // The same elements numbered from `new_lbound`.
   VectorView with_lbound(Integer new_lbound) const { return VectorView(data_, size_, stride_, new_lbound); }
@@ -204,7 +214,8 @@ class MatrixView {
   }
   // Rows r0..r1 and columns c0..c1 (in this view's numbering), renumbered from 1.
   MatrixView block(Integer r0, Integer r1, Integer c0, Integer c1) const {
-    Integer nr = std::max<Integer>(r1 - r0 + 1, 0), nc = std::max<Integer>(c1 - c0 + 1, 0);
+    const Integer nr = static_cast<Integer>(std::max(static_cast<long long>(r1) - r0 + 1, 0LL));
+    const Integer nc = static_cast<Integer>(std::max(static_cast<long long>(c1) - c0 + 1, 0LL));
     if (nr == 0 || nc == 0) return MatrixView(data_, nr, nc, ld_);
     detail::check_index("block row", r0, row_lbound_, rows_);
     detail::check_index("block row", r1, row_lbound_, rows_);

@@ -1,11 +1,13 @@
 #include "runtime/reader.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
 
+#include "runtime/array.hpp"
 #include "runtime/failure.hpp"
 
 namespace rt {
@@ -185,24 +187,100 @@ ParseStatus parse_record(std::string_view record, T& v, std::size_t* consumed) {
 
 std::string read_statement(Unit u) { return "READ(UNIT=" + unit_name(u) + ",..."; }
 
+[[noreturn]] void illegal_value(Unit u) { throw Failure(kRunTimeErrorHeader, kIllegalCharacter, read_statement(u)); }
+
+// The longest value text a read holds: one longer is the memory failure.
+constexpr std::size_t kLongestValue = std::size_t(4) << 20;
+// From this length on, and at every doubling, a value text is parsed as it
+// stands: a syntax already broken cannot be mended by what follows.
+constexpr std::size_t kFirstVerdict = std::size_t(64) << 10;
+
+// Appends one character to the value text being gathered, within the
+// memory available now and kLongestValue. At each verdict length the text
+// is parsed as it stands: when its syntax breaks before its last character,
+// no continuation can make it a value, and the read fails at once rather
+// than wait for the end of a line that may never come.
+template <class T>
+void gather(Unit u, std::string& text, char c) {
+  if (text.size() == text.capacity()) {
+    if (text.size() >= kLongestValue) memory_failure();
+    const std::size_t grown = std::min(std::max<std::size_t>(2 * text.capacity(), 64), kLongestValue);
+    if (static_cast<long long>(grown) > detail::memory_room(static_cast<long long>(grown))) memory_failure();
+    text.reserve(grown);
+  }
+  text += c;
+  if (text.size() >= kFirstVerdict && (text.size() & (text.size() - 1)) == 0) {
+    T scratch{};
+    const Scanned r = parse_clean(std::string_view(text), scratch);
+    if (r.status == ParseStatus::illegal && r.pos + 1 < text.size()) illegal_value(u);
+  }
+}
+
+// Takes the next line of unit u, keeping only what its first value needs:
+// the value text (its leading blanks and every CR dropped) and the separator
+// that ended it ('\0' for the end of the line). The rest of the line is passed
+// over without being kept. False at the end of the input: a last line
+// without a line feed is not read.
+template <class T>
+bool next_value_text(Unit u, std::string& text, char& separator) {
+  text.clear();
+  separator = '\0';
+  bool started = false, passing = false;
+  for (;;) {
+    const std::string_view bytes = detail::buffered(u);
+    if (bytes.empty()) return false;
+    if (passing) {
+      const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
+      if (!lf) {
+        detail::consume(u, bytes.size());
+        continue;
+      }
+      detail::consume(u, static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data()) + 1);
+      return true;
+    }
+    std::size_t i = 0;
+    for (; i < bytes.size() && !passing; ++i) {
+      const char c = bytes[i];
+      if (c == '\n') {
+        detail::consume(u, i + 1);
+        return true;
+      }
+      if (c == '\r' || (!started && is_blank(c))) continue;
+      started = true;
+      if (is_blank(c) || c == ',' || c == '/') {
+        separator = c;
+        passing = true;
+      } else {
+        gather<T>(u, text, c);
+      }
+    }
+    detail::consume(u, i);
+  }
+}
+
 template <class T>
 bool read_value(Unit u, T& v, bool end_exit) {
   // One buffer for every read: no allocation once it has grown to the
-  // longest line.
-  static std::string line;
+  // longest value.
+  static std::string text;
+  char separator = '\0';
   for (;;) {
-    if (!detail::next_line(u, line)) {
+    if (!next_value_text<T>(u, text, separator)) {
       if (end_exit) return false;
       throw Failure(kRunTimeErrorHeader, kPastEndOfFile, read_statement(u));
     }
-    switch (parse_clean(std::string_view(line), v).status) {
+    // The value text parses as the whole line would, nothing beyond its
+    // separator deciding anything; a line whose first character is a comma
+    // or a slash holds a null value.
+    if (text.empty() && separator != '\0') text = separator;
+    switch (parse_clean(std::string_view(text), v).status) {
       case ParseStatus::value:
       case ParseStatus::unchanged:
         return true;
       case ParseStatus::blank:
         break;
       case ParseStatus::illegal:
-        throw Failure(kRunTimeErrorHeader, kIllegalCharacter, read_statement(u));
+        illegal_value(u);
     }
   }
 }

@@ -31,8 +31,17 @@
 //   anything else than the syntax above  "Illegal character in numeric input"
 //   end of the input, no end exit        "Attempt to read past end of file"
 // A read that the system refuses is never taken for the end of the input:
-// it fails with the header "System Error:" and the system's reason, and a
-// line longer than the memory available is the memory failure (units.hpp).
+// it fails with the header "System Error:" and the system's reason.
+//
+// Memory: a read keeps the text of the line's first value (its leading
+// blanks and CRs dropped) and passes over the rest of the line without
+// keeping it, so a long line costs what its value costs. A value text may
+// take 4 MiB, within the memory available now; a longer one is the memory
+// failure. From 64 KiB on (and at every doubling) the text is parsed as it
+// stands, and one whose syntax is already broken fails as illegal at once,
+// without waiting for the end of its line: an endless line of garbage (NUL
+// bytes from a device, say) ends the read within 64 KiB, even when it would
+// have been a last line without a line feed.
 // A unit with no input stream (the model-entry channel when nothing is
 // connected, or an output unit) reads as the end of the input.
 #pragma once

@@ -1,6 +1,8 @@
 #include "runtime/units.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "runtime/array.hpp"
@@ -48,6 +51,90 @@ int above_standard(Unit u, int fd) {
   return moved;
 }
 
+// The failure of an opening that this system refuses (not the OS).
+[[noreturn]] void refuse(Unit u, const char* reason) {
+  throw Failure(kRunTimeErrorHeader, reason, "OPEN(UNIT=" + unit_name(u) + ",...");
+}
+
+// A descriptor closed when it goes out of scope, unless released.
+struct Descriptor {
+  explicit Descriptor(int d) : fd(d) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() { return std::exchange(fd, -1); }
+  int fd;
+};
+
+bool same_inode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// True when the two names lead to one file: the same inode through their
+// links, or the first name a link to the second's file or the second's
+// target. A name that leads nowhere leads to no file.
+bool one_file(const std::string& results, const std::string& data) {
+  struct stat d, r;
+  if (::stat(data.c_str(), &d) != 0) return false;
+  if (::lstat(results.c_str(), &r) == 0 && same_inode(d, r)) return true;
+  return ::stat(results.c_str(), &r) == 0 && same_inode(d, r);
+}
+
+// Takes a lock of an open file without waiting: exclusive for the file a run
+// writes, shared to learn whether an earlier file is still held (which also
+// works where locks are emulated and need a file open for writing to be
+// exclusive). False when another open file holds it exclusively; a file
+// system without locks counts as unlocked, so the run goes on as if alone.
+bool lock_file(int fd, int how) {
+  while (::flock(fd, how | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    return errno != EWOULDBLOCK;
+  }
+  return true;
+}
+
+// The earlier results file opened for its lock only, without following a
+// link and without waiting on a pipe; -1 when there is none (or only a link,
+// or a file that cannot be opened at all, which no run can be writing).
+int open_earlier(const std::string& path) {
+  const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = ::open(path.c_str(), O_RDONLY | flags);
+  if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_WRONLY | flags);
+  return fd;
+}
+
+// The lock of the directory that holds a results file, held while that file
+// is replaced, so that one run's removal never meets another run's new file.
+// Waits at most two seconds for the runs replacing theirs (each holds it for
+// a few system calls); a directory that cannot be opened or locked is
+// replaced in without it.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    for (int wait = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; ++wait) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) return;
+      if (wait == 200) {
+        ::close(fd_);
+        refuse(Unit::results, kResultsInUse);
+      }
+      ::usleep(10000);
+    }
+  }
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  ~DirectoryLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 // An input unit: a descriptor or a connected stream, read in blocks and cut
 // into lines.
 class InputChannel {
@@ -73,27 +160,15 @@ class InputChannel {
   }
   bool attached() const { return fd_ >= 0 || is_; }
 
-  bool next_line(Unit u, std::string& line) {
-    line.clear();
-    if (!attached() || at_end_) return false;
-    for (;;) {
-      if (pos_ == len_ && !fill(u)) {
-        at_end_ = true;  // a last line without a line feed is not read
-        return false;
-      }
-      const char* start = buffer_.data() + pos_;
-      const char* lf = static_cast<const char*>(std::memchr(start, '\n', len_ - pos_));
-      std::size_t take = lf ? static_cast<std::size_t>(lf - start) : len_ - pos_;
-      append(line, start, take);
-      pos_ += take;
-      if (lf) {
-        ++pos_;
-        break;
-      }
+  std::string_view peek(Unit u) {
+    if (!attached() || at_end_) return {};
+    if (pos_ == len_ && !fill(u)) {
+      at_end_ = true;
+      return {};
     }
-    if (line.find('\r') != std::string::npos) std::erase(line, '\r');
-    return true;
+    return {buffer_.data() + pos_, len_ - pos_};
   }
+  void take(std::size_t n) { pos_ += std::min(n, len_ - pos_); }
 
   void rewind(Unit u) {
     if (is_) {
@@ -124,19 +199,6 @@ class InputChannel {
       len_ = static_cast<std::size_t>(k);
       return len_ > 0;
     }
-  }
-
-  // Appends to a line, growing it only within the memory available now: a
-  // line that cannot be held is the memory failure.
-  static void append(std::string& line, const char* bytes, std::size_t size) {
-    long long needed = static_cast<long long>(line.size() + size);
-    if (needed > static_cast<long long>(line.capacity())) {
-      long long grown = std::max(needed, 2 * static_cast<long long>(line.capacity()));
-      long long room = detail::memory_room(grown);
-      if (needed > room) memory_failure();
-      line.reserve(static_cast<std::size_t>(std::min(grown, room)));
-    }
-    line.append(bytes, size);
   }
 
   int fd_ = -1;
@@ -241,22 +303,61 @@ void write_record(Unit u, std::string_view text) {
   write_all(u, fd, bytes.data(), bytes.size());
 }
 
-void open_results(const std::string& path) {
+void open_results(const std::string& path) { open_results(path, std::string()); }
+
+void open_results(const std::string& path, const std::string& data_path) {
   Units& s = units();
   if (s.results_fd >= 0) ::close(s.results_fd);
   s.results_fd = -1;
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) io_failure(Unit::results, "OPEN", errno);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) io_failure(Unit::results, "OPEN", errno);
-  s.results_fd = above_standard(Unit::results, fd);
+  DirectoryLock replacing(path);
+  if (!data_path.empty() && one_file(path, data_path)) refuse(Unit::data, kDataIsResults);
+  // Retried when the name stops leading to the file just locked: something
+  // outside these runs renamed or removed it meanwhile.
+  for (int attempt = 0;; ++attempt) {
+    Descriptor earlier(open_earlier(path));
+    if (earlier.fd >= 0) {
+      if (!lock_file(earlier.fd, LOCK_SH)) refuse(Unit::results, kResultsInUse);
+      struct stat held, named;
+      if (::fstat(earlier.fd, &held) != 0 || ::lstat(path.c_str(), &named) != 0 || !same_inode(held, named)) {
+        if (attempt < 8) continue;
+        refuse(Unit::results, kResultsInUse);
+      }
+    }
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) io_failure(Unit::results, "OPEN", errno);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) io_failure(Unit::results, "OPEN", errno);
+    fd = above_standard(Unit::results, fd);
+    if (!lock_file(fd, LOCK_EX)) {
+      ::close(fd);
+      refuse(Unit::results, kResultsInUse);
+    }
+    s.results_fd = fd;
+    return;
+  }
 }
 
 void open_data(const std::string& path) {
   Units& s = units();
   s.data_file.detach();
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) io_failure(Unit::data, "OPEN", errno);
+  if (S_ISDIR(st.st_mode)) io_failure(Unit::data, "OPEN", EISDIR);
+  // Nothing but a regular file is opened: a pipe would never end (and could
+  // not be read twice), a device may act on its opening.
+  if (!S_ISREG(st.st_mode)) refuse(Unit::data, kDataNotRegular);
+  int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) io_failure(Unit::data, "OPEN", errno);
-  s.data_file.attach(above_standard(Unit::data, fd), true);
+  fd = above_standard(Unit::data, fd);
+  Descriptor opened(fd);
+  struct stat results;
+  if (::fstat(fd, &st) != 0) io_failure(Unit::data, "OPEN", errno);
+  if (!S_ISREG(st.st_mode)) refuse(Unit::data, kDataNotRegular);  // replaced since the check
+  if (s.results_fd >= 0 && ::fstat(s.results_fd, &results) == 0 && same_inode(st, results)) {
+    refuse(Unit::data, kDataIsResults);
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  s.data_file.attach(opened.release(), true);
 }
 
 void rewind(Unit u) {
@@ -298,13 +399,13 @@ void close_all() {
 
 namespace detail {
 
-bool next_line(Unit u, std::string& line) {
+std::string_view buffered(Unit u) {
   InputChannel* c = input_channel(u);
-  if (!c) {
-    line.clear();
-    return false;
-  }
-  return c->next_line(u, line);
+  return c ? c->peek(u) : std::string_view();
+}
+
+void consume(Unit u, std::size_t n) {
+  if (InputChannel* c = input_channel(u)) c->take(n);
 }
 
 }  // namespace detail

@@ -25,6 +25,7 @@
 // bad fails with the reason "Input/output error".
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -45,16 +46,29 @@ std::string to_latin1(std::string_view utf8);
 // the record cannot be written.
 void write_record(Unit u, std::string_view text);
 
-// Opens the results file with status REPLACE: any earlier file (or link) of
-// that name is deleted, then one open creates the new empty file, truncating
-// it should one have appeared meanwhile and refusing to follow a link; the
-// unit writes through that descriptor. Throws Failure (OPEN, unit 8) when it
-// cannot.
+// Opens the results file with status REPLACE, held by this run alone: an
+// advisory lock (flock) on the file lasts until the unit is closed. Another
+// run's file still locked is left untouched and the opening fails with
+// "The results file is in use by another run." (OPEN, unit 8). Otherwise any
+// earlier file (or link) of that name is deleted, never followed, and one open
+// creates the new empty file and locks it. The replacement is done under a
+// lock on the directory, so two runs never remove each other's file; a file
+// system without locks gets the replacement without them.
+//
+// With `data_path`, the data file is resolved first: when the two names lead
+// to one file (a link either way, a hard link), the opening fails with "The
+// data file is the results file." (OPEN, unit 6) and nothing is removed or
+// truncated. Throws Failure (OPEN, unit 8) when the file cannot be replaced.
 void open_results(const std::string& path);
+void open_results(const std::string& path, const std::string& data_path);
 
 // Opens the data file with status OLD for reading and writing (it is never
-// written), once; the unit reads through that descriptor. Throws Failure
-// (OPEN, unit 6) when it is missing or cannot be opened so.
+// written), once; the unit reads through that descriptor. A data file that is
+// not a regular file (a pipe, a device) fails with "The data file is not a
+// regular file." without being opened, never waiting on it; a directory with
+// the system's "Is a directory"; a data file that is the results file as
+// open_results says. Throws Failure (OPEN, unit 6) when it is missing or
+// cannot be opened so.
 void open_data(const std::string& path);
 
 // Positions an input unit at its beginning again. Throws Failure (REWIND)
@@ -73,13 +87,13 @@ void connect_input(Unit u, std::istream* is);
 void close_all();
 
 namespace detail {
-// Reads the next line of an input unit into `line`, without its line feed and
-// with its CRs removed. Returns false at the end of the input (a last line
-// without a line feed is the end too; the end stays the end until a rewind)
-// and when nothing is connected to the unit. A read that the system refuses
-// throws Failure (READ); a line longer than the memory available now throws
-// the memory failure.
-bool next_line(Unit u, std::string& line);
+// The bytes of an input unit read but not yet taken, refilled when none are
+// left: an empty view at the end of the input (the end stays the end until a
+// rewind) and when nothing is connected to the unit. The view lasts until the
+// next call. A read that the system refuses throws Failure (READ).
+std::string_view buffered(Unit u);
+// Takes the first n bytes of the view that `buffered` returned.
+void consume(Unit u, std::size_t n);
 }  // namespace detail
 
 }  // namespace rt

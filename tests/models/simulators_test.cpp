@@ -6,10 +6,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "identification/arma_moments.hpp"
 #include "models/random_variates.hpp"
+#include "runtime/failure.hpp"
 
 namespace {
 
@@ -70,6 +73,29 @@ TEST_F(Simulators, FilterRunsOnTheCentredPathFromZeroPresample) {
     EXPECT_EQ(models::uniform(), before);  // draws nothing
     models::testing::reset_uniform();
   }
+}
+
+// A length whose burn-in an Integer cannot add: the memory failure, no
+// overflow; nothing is drawn before it.
+TEST_F(Simulators, LengthsAtTheEndsOfTheIntegerRangeAreTheMemoryFailure) {
+  const rt::Vector<Real> none;
+  rt::Vector<Real> out(2);
+  const Integer big = std::numeric_limits<Integer>::max(), small = std::numeric_limits<Integer>::min();
+  const Real before = models::uniform();
+  models::testing::reset_uniform();
+  auto reason = [](auto body) -> std::string {
+    try {
+      body();
+    } catch (const rt::Failure& f) {
+      return f.reason();
+    }
+    return "<none>";
+  };
+  EXPECT_EQ(reason([&] { models::simgarch(out, 1.0f, V{0.1f}, none, 0, big); }), rt::kNoMemory);
+  EXPECT_EQ(reason([&] { models::simar(out, none, big); }), rt::kNoMemory);
+  EXPECT_EQ(reason([&] { models::simmodele(none, none, 1.0f, V{0.1f}, none, 3.0f, big, 1, out); }), rt::kNoMemory);
+  EXPECT_EQ(reason([&] { models::simmodele(none, none, 1.0f, V{0.1f}, none, 3.0f, small, -1, out); }), rt::kNoMemory);
+  EXPECT_EQ(models::uniform(), before);
 }
 
 TEST_F(Simulators, PathsDropTheirBurnIns) {

@@ -2,8 +2,12 @@
 // directory: on its shipped answers and on a model whose fourth moment only
 // the double-precision iteration finds. How its runs end (refused answers,
 // answers that end too early, statuses) is tested with the main program's
-// endings in exit_status_test.cpp.
+// endings in exit_status_test.cpp; a results file held by another run and
+// extreme lag bounds and orders here.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -80,6 +84,55 @@ TEST(Proprietes, FourthMomentWhereTheFloatIterationGivesUp) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), " Le bruit possede des moments d'ordre 4"), lines.end());
   EXPECT_FALSE(test::contains(r.results, test::latin1("pas à l'ordre 4")));
   EXPECT_TRUE(test::contains(lines.back(), ","));  // the last interval record
+}
+
+TEST(Proprietes, ResultsFileHeldByAnotherRunIsLeftAlone) {
+  test::ScratchDir dir;
+  dir.write("proprietes.res", "another run's printout\r\n");
+  const int fd = open(dir.file("proprietes.res").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  const test::RunResult r = test::run_in(example_path(), dir.path(), shipped_answers());
+  close(fd);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.err, "? Run-Time Error:\n? The results file is in use by another run.\n? OPEN(UNIT=8,...\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(dir.read("proprietes.res"), "another run's printout\r\n");
+}
+
+// Lag bounds and orders at the ends of the Integer range: the memory failure
+// where an extent cannot be counted or held, a complete printout otherwise,
+// never an overflow.
+TEST(Proprietes, ExtremeLagBoundsAndOrders) {
+  const std::string kNoMemory = "? Run-Time Error:\n? Insufficient memory to allocate array\n";
+  const std::string model = "1\n0.5\n1\n0.3\n12\n3\n0.1\n1\n0.1\n1\n0.8\n1000\n";
+  // An ARCH order Q with every alpha 0, no beta.
+  auto arch = [](int q) {
+    std::string s = "0\n0\n3\n3\n0.1\n" + std::to_string(q) + "\n";
+    for (int i = 0; i < q; ++i) s += "0\n";
+    return s + "0\n1000\n30\n";
+  };
+  struct Row {
+    int line;
+    std::string answers;
+    int status;
+    std::string err;
+    std::string last_heading;  // the last block heading on the results file
+  } rows[] = {
+      {__LINE__, model + "2147483647\n", 255, kNoMemory, "Formule de bartlett generalisee"},
+      {__LINE__, model + "-2147483648\n", 0, " STOP  \n", "autocorrelations partielles empiriques"},
+      {__LINE__, arch(46341), 255, kNoMemory, "Paramètres GARCH"},  // (Q + P)^2 beyond the Integer range
+      {__LINE__, arch(2000), 255, kNoMemory, "Paramètres GARCH"},   // M x M (1.6e13 elements) beyond memory
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    const ExampleRun r = run_example(row.answers);
+    EXPECT_EQ(r.run.status, row.status);
+    EXPECT_EQ(r.run.err, row.err);
+    const std::string heading = test::latin1(row.last_heading);
+    EXPECT_NE(r.results.find(heading), std::string::npos);
+    EXPECT_EQ(r.results.find("Intervalle", r.results.rfind(heading) + 1), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -289,6 +289,38 @@ TEST_F(ReadFromUnit, LineBeyondTheMemoryAvailableIsTheMemoryFailure) {
   EXPECT_EQ(v, kInf);
 }
 
+TEST_F(ReadFromUnit, ValueTextIsBoundedAndABrokenOneFailsBeforeItsLineEnds) {
+  struct Row {
+    int line;
+    std::string input;
+    bool integer;
+    const char* reason;
+  };
+  const Row rows[] = {
+      // Longer than the 4 MiB that a value may take.
+      {__LINE__, std::string((4 << 20) + 1, '7') + "\n", false, rt::kNoMemory},
+      // Broken from its first character, and no line feed to end it: the
+      // read does not wait for one.
+      {__LINE__, std::string(100000, '\0'), false, rt::kIllegalCharacter},
+      {__LINE__, "1" + std::string(100000, '0'), true, rt::kIllegalCharacter},  // beyond the Integer range
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    feed(rt::Unit::console, row.input);
+    Real v = 0;
+    Integer k = 0;
+    rt::Failure f = failure_of([&] {
+      row.integer ? rt::read_integer(rt::Unit::console, k, true) : rt::read_real(rt::Unit::console, v, true);
+    });
+    EXPECT_EQ(f.reason(), row.reason);
+  }
+  // A long value that stays legal is read: digits past the first verdict.
+  feed(rt::Unit::console, "0." + std::string(200000, '0') + "15E+200001\n");
+  Real v = 0;
+  EXPECT_TRUE(rt::read_real(rt::Unit::console, v));
+  EXPECT_EQ(v, 1.5f);
+}
+
 TEST_F(ReadFromUnit, CountStopsAtTheLargestInteger) {
   rt::detail::limit_count(3);
   feed(rt::Unit::data, "1\n\n/\n,\n4");  // blank lines and the unfinished last line do not count

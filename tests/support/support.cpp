@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,8 +88,22 @@ std::string drain(int fd) {
 
 }  // namespace
 
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t k = write(fd, bytes.data(), bytes.size());
+    if (k <= 0) return false;  // the program closed its input early
+    bytes.remove_prefix(static_cast<size_t>(k));
+  }
+  return true;
+}
+
 RunResult run_in(const std::string& program, const std::string& dir, const std::string& input,
                  const std::function<void()>& in_child) {
+  return run_fed(program, dir, [&](int fd) { write_all(fd, input); }, in_child);
+}
+
+RunResult run_fed(const std::string& program, const std::string& dir, const std::function<void(int)>& feed,
+                  const std::function<void()>& in_child) {
   signal(SIGPIPE, SIG_IGN);  // the program may close its input before reading it all
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe failed");
@@ -109,17 +124,14 @@ RunResult run_in(const std::string& program, const std::string& dir, const std::
   RunResult r;
   std::thread out_reader([&] { r.out = drain(out[0]); });
   std::thread err_reader([&] { r.err = drain(err[0]); });
-  size_t done = 0;
-  while (done < input.size()) {
-    ssize_t k = write(in[1], input.data() + done, input.size() - done);
-    if (k <= 0) break;  // the program closed its input early
-    done += static_cast<size_t>(k);
-  }
+  feed(in[1]);
   close(in[1]);
   out_reader.join();
   err_reader.join();
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  r.max_rss_kib = usage.ru_maxrss;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
   return r;
 }

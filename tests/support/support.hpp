@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "runtime/failure.hpp"
 #include "runtime/units.hpp"
@@ -57,9 +58,10 @@ class ScratchDir {
 };
 
 struct RunResult {
-  int status = -1;  // exit status, or 1000 + signal number when killed
-  std::string out;  // standard output
-  std::string err;  // standard error
+  int status = -1;       // exit status, or 1000 + signal number when killed
+  std::string out;       // standard output
+  std::string err;       // standard error
+  long max_rss_kib = 0;  // the largest resident set of the program, in KiB
 };
 
 // Runs `program` with no arguments in directory `dir`, standard input taken
@@ -68,6 +70,15 @@ struct RunResult {
 // disposition or another standard output).
 RunResult run_in(const std::string& program, const std::string& dir, const std::string& input,
                  const std::function<void()>& in_child = {});
+
+// As run_in, with standard input fed by `feed`, which writes to the
+// descriptor it is given (and may wait or run other programs meanwhile);
+// the input is closed when it returns.
+RunResult run_fed(const std::string& program, const std::string& dir, const std::function<void(int)>& feed,
+                  const std::function<void()>& in_child = {});
+
+// Writes all of `bytes` to descriptor fd; false when the reader has gone.
+bool write_all(int fd, std::string_view bytes);
 
 // Path of the built executable and of a probe program built beside the tests,
 // found from the build directory that CTest passes in LVQ_BUILD_DIR.
