@@ -29,8 +29,10 @@ rt::Matrix<double> sylvester_start(rt::CRVec rho) {
   return W;
 }
 
-// Tables of this order and above are formed on the workers.
+// Tables of this order and above are formed on the workers, in tasks of
+// about this many multiply-adds at least.
 constexpr Integer kParallelCornerFrom = 32;
+constexpr double kCornerTaskWork = 1e5;
 
 // The numerator of the step from column c to c+1 at offset r.
 double sylvester_numerator(const rt::Matrix<double>& W, Integer r, Integer c) {
@@ -177,14 +179,19 @@ void studentised_corner_table(rt::CRVec rho_in, rt::CRMat covrho, Integer n, rt:
   // whole (K^2 (K+1) doubles). Both are cut into blocks for the workers from
   // kParallelCornerFrom on; every element is formed as in the serial order.
   SylvesterGradient sylvester(rho);
-  const bool parallel = K >= kParallelCornerFrom && num::worker_count() > 1;
-  const std::int64_t blocks = parallel ? 2 * std::int64_t(num::worker_count()) : 1;
+  const std::int64_t most = K >= kParallelCornerFrom ? 2 * std::int64_t(num::worker_count()) : 1;
+  // Tasks for `work` multiply-adds: at most `most`, each of about
+  // kCornerTaskWork at least.
+  const auto tasks = [most](double work, Integer elements) {
+    return std::clamp<std::int64_t>(std::int64_t(work / kCornerTaskWork), 1, std::min<std::int64_t>(most, elements));
+  };
   for (Integer c = 1; c <= K; ++c) {
-    // Tasks 0..row_tasks-1 studentise row c, j = 1..K-c+1; the others form
-    // column c+1 at the offsets -(K-c)..K-c.
+    // Tasks 0..row_tasks-1 studentise row c, j = 1..K-c+1 (a gradient has
+    // at most 2c-1 non-zero elements); the others form column c+1 at the
+    // offsets -(K-c)..K-c.
     const Integer row = K - c + 1, offsets = c < K ? 2 * (K - c) + 1 : 0;
-    const std::int64_t row_tasks = std::min<std::int64_t>(blocks, row);
-    const std::int64_t column_tasks = std::min<std::int64_t>(blocks, offsets);
+    const std::int64_t row_tasks = tasks(double(row) * K * (std::min(2 * c - 1, K) + 1), row);
+    const std::int64_t column_tasks = offsets == 0 ? 0 : tasks(8.0 * offsets * K, offsets);
     const auto task = [&](std::int64_t i) {
       if (i < row_tasks) {
         const Integer j0 = Integer(row * i / row_tasks) + 1, j1 = Integer(row * (i + 1) / row_tasks);
@@ -196,7 +203,7 @@ void studentised_corner_table(rt::CRVec rho_in, rt::CRMat covrho, Integer n, rt:
                           Integer(offsets * (b + 1) / column_tasks) - (K - c) - 1);
       }
     };
-    if (parallel) {
+    if (most > 1 && row_tasks + column_tasks > 2) {
       num::parallel_for(row_tasks + column_tasks, task);
     } else {
       for (std::int64_t i = 0; i < row_tasks + column_tasks; ++i) task(i);

@@ -48,24 +48,32 @@ Covariances covariances(rt::CRMat x, Integer p) {
 // below it a step costs less than the joins would.
 constexpr Integer kParallelFrom = 32;
 // Column blocks are whole multiples of this many columns, so that the
-// product's column tiles stay full.
+// product's column tiles stay full, and hold at least about this many
+// multiply-adds, so that a task outweighs handing it out.
 constexpr Integer kColumnGrain = 8;
+constexpr double kTaskWork = 2e5;
 
 // One piece of a step: it computes columns c0..c1 of its output matrix, each
 // column exactly as the whole piece would.
 using Piece = std::function<void(Integer c0, Integer c1)>;
 
-// Runs every piece over the columns 1..d. In parallel, each piece is cut into
-// column blocks, enough in all for about four tasks per worker; otherwise the
-// pieces run whole, in order, on the calling thread.
-void run_pieces(const std::vector<Piece>& pieces, Integer d, bool parallel) {
-  if (!parallel || pieces.empty()) {
+// Runs every piece over the columns 1..d, `work` multiply-adds each. In
+// parallel, each piece is cut into column blocks, enough in all for about
+// four tasks per worker where the work allows; otherwise the pieces run
+// whole, in order, on the calling thread.
+void run_pieces(const std::vector<Piece>& pieces, Integer d, double work, bool parallel) {
+  const std::int64_t count = std::int64_t(pieces.size());
+  const std::int64_t units = (d + kColumnGrain - 1) / kColumnGrain;
+  const std::int64_t blocks =
+      parallel && count > 0
+          ? std::clamp<std::int64_t>(
+                std::min<std::int64_t>((4 * num::worker_count() + count - 1) / count, std::int64_t(work / kTaskWork)),
+                1, units)
+          : 1;
+  if (count * blocks <= 1 || !parallel) {
     for (const Piece& piece : pieces) piece(1, d);
     return;
   }
-  const std::int64_t count = std::int64_t(pieces.size());
-  const std::int64_t units = (d + kColumnGrain - 1) / kColumnGrain;
-  const std::int64_t blocks = std::clamp<std::int64_t>((4 * num::worker_count() + count - 1) / count, 1, units);
   num::parallel_for(count * blocks, [&](std::int64_t t) {
     const std::int64_t b = t % blocks;
     const Integer c0 = Integer(units * b / blocks * kColumnGrain) + 1;
@@ -111,7 +119,11 @@ void subtract_products(Mat& x, const Mat& start, Integer count, Terms terms, Int
 class Recursion {
  public:
   Recursion(const Covariances& cov, Integer p)
-      : cov_(cov), p_(p), d_size_(c(0).rows()), parallel_(d_size_ >= kParallelFrom && num::worker_count() > 1) {
+      : cov_(cov),
+        p_(p),
+        d_size_(c(0).rows()),
+        cube_(double(d_size_) * d_size_ * d_size_),
+        parallel_(d_size_ >= kParallelFrom && num::worker_count() > 1) {
     const Integer d = d_size_;
     const auto square = [d] { return Mat(d, d); };
     s_ = c(0);
@@ -148,7 +160,7 @@ class Recursion {
         s_lu_.inverse_columns(c0, c1, inv_s_);
         num::matmul(e_, columns(inv_s_, c0, c1), columns(bkk, c0, c1));
       });
-    run_pieces(pieces, d_size_, parallel_);
+    run_pieces(pieces, d_size_, 2 * cube_, parallel_);
 
     // A[k,j] = A[k-1,j] - A[k,k] B[k-1,k-j], B[k,j] = B[k-1,j] - B[k,k] A[k-1,k-j].
     pieces.clear();
@@ -163,7 +175,7 @@ class Recursion {
         subtract_products(bnext, b(j), 1, [&](Integer) { return std::pair{&bkk, &a(k - j)}; }, c0, c1);
       });
     }
-    run_pieces(pieces, d_size_, parallel_);
+    run_pieces(pieces, d_size_, cube_, parallel_);
     a_.swap(a_next_);
     b_.swap(b_next_);
 
@@ -185,7 +197,7 @@ class Recursion {
         subtract_products(e_, ct(k + 1), k, [&](Integer j) { return std::pair{&b(j), &ct(k + 1 - j)}; }, c0, c1);
       });
     }
-    run_pieces(pieces, d_size_, parallel_);
+    run_pieces(pieces, d_size_, k * cube_, parallel_);
     k_ = k;
     r_factored_ = s_factored_ = false;
   }
@@ -224,6 +236,7 @@ class Recursion {
 
   const Covariances& cov_;
   Integer p_, d_size_;
+  double cube_;  // the multiply-adds of one product
   bool parallel_;
   Integer k_ = 0;  // the order of S, R, D and E
   bool r_factored_ = false, s_factored_ = false;

@@ -355,7 +355,8 @@ rt::Matrix<Real> studentised_from_whole_tables(rt::CRVec rho, rt::CRMat C, Integ
   return t;
 }
 
-// Tables of 33 and 50 lags (row and column blocks with remainders) with
+// Tables of 97 and 121 lags (rows and columns cut into blocks with
+// remainders, the first and last rows whole) with
 // exact zeros among rho (the recurrence divides by zero), a NaN, subnormal
 // values, and an infinity in the covariance: formed row by row, the table
 // has the bits of the whole-table form at every worker count.
@@ -365,8 +366,8 @@ TEST(StudentisedCornerTable, BitsEqualWholeTablesAtAllWorkers) {
     Integer K;
     int kind;  // 0 plain, 1 zeros, 2 NaN, 3 subnormals, 4 infinite covariance
   };
-  const Row rows[] = {{__LINE__, 33, 0}, {__LINE__, 50, 0}, {__LINE__, 33, 1},
-                      {__LINE__, 33, 2}, {__LINE__, 50, 3}, {__LINE__, 33, 4}};
+  const Row rows[] = {{__LINE__, 97, 0}, {__LINE__, 121, 0}, {__LINE__, 97, 1},
+                      {__LINE__, 97, 2},  {__LINE__, 121, 3}, {__LINE__, 97, 4}};
   std::mt19937 gen(99);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);

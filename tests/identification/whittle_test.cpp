@@ -237,9 +237,9 @@ TEST(FitChosenOrder, SameBitsAsOrdrevarThenWhittle) {
   }
 }
 
-// The recursion and the order choice on 37 components (column blocks with a
-// remainder), with a NaN, an infinity or subnormal values among the data:
-// the same bits at every worker count.
+// The recursion and the order choice on 61 components (pieces cut into
+// column blocks, the last with a remainder), with a NaN, an infinity or
+// subnormal values among the data: the same bits at every worker count.
 TEST(Whittle, BitsEqualAtAllWorkers) {
   struct Row {
     int line;
@@ -249,17 +249,17 @@ TEST(Whittle, BitsEqualAtAllWorkers) {
   const Row rows[] = {
       {__LINE__, 0, 0, 0.0f},
       {__LINE__, 40, 7, std::numeric_limits<Real>::quiet_NaN()},
-      {__LINE__, 3, 37, std::numeric_limits<Real>::infinity()},
+      {__LINE__, 3, 61, std::numeric_limits<Real>::infinity()},
       {__LINE__, 100, 2, std::numeric_limits<Real>::denorm_min()},
       {__LINE__, 101, 2, -1e-40f},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
-    Mat x = simulated_series(260, 37, 31u);
+    Mat x = simulated_series(500, 61, 31u);
     if (row.t > 0) x(row.t, row.j) = row.value;
     test::expect_same_bits_at_worker_counts([&] {
       std::string bits;
-      Mat a(5, 37 * 37), s(37, 37);
+      Mat a(5, 61 * 61), s(61, 61);
       ident::whittle(x, a, s);
       test::append_bits(bits, a);
       test::append_bits(bits, s);
