@@ -31,8 +31,8 @@ rt::Matrix<double> sylvester_start(rt::CRVec rho) {
 
 // Tables of this order and above are formed on the workers, in tasks of
 // about this many multiply-adds at least.
-constexpr Integer kParallelCornerFrom = 32;
-constexpr double kCornerTaskWork = 1e5;
+constexpr Integer kParallelCornerFrom = 64;
+constexpr double kCornerTaskWork = 2e5;
 
 // The numerator of the step from column c to c+1 at offset r.
 double sylvester_numerator(const rt::Matrix<double>& W, Integer r, Integer c) {

@@ -46,7 +46,7 @@ Covariances covariances(rt::CRMat x, Integer p) {
 
 // Matrices of this order and above run each step's pieces on the workers;
 // below it a step costs less than the joins would.
-constexpr Integer kParallelFrom = 32;
+constexpr Integer kParallelFrom = 64;
 // Column blocks are whole multiples of this many columns, so that the
 // product's column tiles stay full, and hold at least about this many
 // multiply-adds, so that a task outweighs handing it out.

@@ -14,7 +14,7 @@
 // matrix of lag j stands at (j, r + (c-1) d), which is the column-major layout
 // of an array A(lag, r, c) with the lag first.
 //
-// Large recursions (d of 32 and more) run the independent pieces of each
+// Large recursions (d of 64 and more) run the independent pieces of each
 // step on the workers: the results and stops are those of the serial
 // recursion, bit for bit.
 //

@@ -37,7 +37,7 @@ rt::Matrix<Real> working_copy(rt::CRMat a) {
 }
 
 // Inverses from this order on spread their column solves over the workers.
-constexpr Integer kParallelInverseFrom = 64;
+constexpr Integer kParallelInverseFrom = 128;
 
 // Parity times the diagonal product, rounded after each multiplication.
 Real diagonal_product(rt::CRMat lu, Real d) {

@@ -237,7 +237,7 @@ TEST(FitChosenOrder, SameBitsAsOrdrevarThenWhittle) {
   }
 }
 
-// The recursion and the order choice on 61 components (pieces cut into
+// The recursion and the order choice on 67 components (pieces cut into
 // column blocks, the last with a remainder), with a NaN, an infinity or
 // subnormal values among the data: the same bits at every worker count.
 TEST(Whittle, BitsEqualAtAllWorkers) {
@@ -249,17 +249,17 @@ TEST(Whittle, BitsEqualAtAllWorkers) {
   const Row rows[] = {
       {__LINE__, 0, 0, 0.0f},
       {__LINE__, 40, 7, std::numeric_limits<Real>::quiet_NaN()},
-      {__LINE__, 3, 61, std::numeric_limits<Real>::infinity()},
+      {__LINE__, 3, 67, std::numeric_limits<Real>::infinity()},
       {__LINE__, 100, 2, std::numeric_limits<Real>::denorm_min()},
       {__LINE__, 101, 2, -1e-40f},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
-    Mat x = simulated_series(500, 61, 31u);
+    Mat x = simulated_series(500, 67, 31u);
     if (row.t > 0) x(row.t, row.j) = row.value;
     test::expect_same_bits_at_worker_counts([&] {
       std::string bits;
-      Mat a(5, 61 * 61), s(61, 61);
+      Mat a(5, 67 * 67), s(67, 67);
       ident::whittle(x, a, s);
       test::append_bits(bits, a);
       test::append_bits(bits, s);
@@ -275,13 +275,13 @@ TEST(Whittle, BitsEqualAtAllWorkers) {
 }
 
 // Pairs of components (u(t), u(t+1)), each pair on its own stretch of time
-// with zeros between, so that every cross-covariance is a multiple of 1/256
-// and the recursion is exact: C[0] = I/64, and at order 1 the second
+// with zeros between, so that every cross-covariance is a multiple of 1/512
+// and the recursion is exact: C[0] = I/128, and at order 1 the second
 // component of each pair is predicted exactly from time t+1 (S[1] has rows of
 // zeros) and so is the first backwards (R[1] too). Each stop is reported
 // once, from the calling thread, as the serial recursion reports it.
 TEST(Whittle, SingularStepStopsOnceAtAllWorkers) {
-  constexpr Integer kPairs = 16, kRows = 256;
+  constexpr Integer kPairs = 32, kRows = 512;
   const Real u[] = {0, 1, 0, -1, 0, 1, 0, -1};
   Mat x(kRows, 2 * kPairs);
   x.fill(0.0f);
@@ -291,7 +291,7 @@ TEST(Whittle, SingularStepStopsOnceAtAllWorkers) {
       x(row, 2 * k + 1) = u[t - 1];
       if (row > 1) x(row - 1, 2 * k + 2) = u[t - 1];
     }
-  ASSERT_EQ(covariance(x, 0)(1, 1), 1.0f / 64);
+  ASSERT_EQ(covariance(x, 0)(1, 1), 1.0f / 128);
   for (int workers : {1, 2, 3, 8}) {
     SCOPED_TRACE(workers);
     num::set_worker_count(workers);

@@ -249,9 +249,9 @@ TEST(Lu, InverseBitsEqualAtAllWorkers) {
   };
   const Real nan = std::numeric_limits<Real>::quiet_NaN(), inf = std::numeric_limits<Real>::infinity();
   const Row rows[] = {
-      {__LINE__, 64, 0, 0, 0}, {__LINE__, 67, 0, 0, 0},          {__LINE__, 131, 0, 0, 0},
-      {__LINE__, 67, 5, 9, nan}, {__LINE__, 67, 60, 2, inf},     {__LINE__, 67, 3, 3, -inf},
-      {__LINE__, 67, 7, 1, std::numeric_limits<Real>::denorm_min()}, {__LINE__, 99, 40, 41, -3e-39f},
+      {__LINE__, 128, 0, 0, 0},     {__LINE__, 131, 0, 0, 0},    {__LINE__, 200, 0, 0, 0},
+      {__LINE__, 131, 5, 9, nan},   {__LINE__, 131, 60, 2, inf}, {__LINE__, 131, 3, 3, -inf},
+      {__LINE__, 131, 7, 1, std::numeric_limits<Real>::denorm_min()}, {__LINE__, 131, 40, 41, -3e-39f},
   };
   test::RandomMatrices gen(77);
   for (const Row& row : rows) {
@@ -269,13 +269,13 @@ TEST(Lu, InverseBitsEqualAtAllWorkers) {
       return bits;
     });
   }
-  rt::Matrix<Real> a = gen.well_conditioned(70).first;
-  for (int j = 1; j <= 70; ++j) a(33, j) = 0.0f;
+  rt::Matrix<Real> a = gen.well_conditioned(130).first;
+  for (int j = 1; j <= 130; ++j) a(33, j) = 0.0f;
   for (int workers : {1, 2, 3, 8}) {
     SCOPED_TRACE(workers);
     num::set_worker_count(workers);
     test::CapturedUnits units;
-    rt::Matrix<Real> inv(70, 70);
+    rt::Matrix<Real> inv(130, 130);
     EXPECT_STOP(num::matinv(a, inv), "program terminated by nrerror");
     EXPECT_EQ(units.results(), " nrerror: singular matrix in ludcmp\r\n");
   }
