@@ -6,6 +6,8 @@
 //                             series of 4d rows (its cross-covariances
 //                             included), as the robust estimator runs it
 //                             with d = K+1 and p up to 20
+//   covariances/d/p/w         those cross-covariances C[0..p] alone: the
+//                             recursion takes the difference
 //   matinv/n/w                the LU inverse of an n x n matrix
 //   corner_table/K/w          the studentised corner table of K
 //                             autocorrelations, as each corner method forms it
@@ -14,8 +16,10 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "identification/corner_table.hpp"
+#include "identification/lagged_covariance.hpp"
 #include "identification/whittle.hpp"
 #include "numerics/lu.hpp"
 #include "numerics/worker_pool.hpp"
@@ -58,6 +62,18 @@ void whittle(benchmark::State& state) {
   }
 }
 
+void covariances(benchmark::State& state) {
+  const Integer d = Integer(state.range(0)), p = Integer(state.range(1));
+  const Workers workers(state.range(2));
+  const rt::Matrix<Real> x = series(4 * d, d);
+  std::vector<rt::Matrix<Real>> c(std::size_t(p) + 1, rt::Matrix<Real>(d, d));
+  std::vector<rt::RMat> views(c.begin(), c.end());
+  for (auto _ : state) {
+    ident::detail::lagged_covariances(x, 0, p, views);
+    benchmark::DoNotOptimize(c[0].data());
+  }
+}
+
 void matinv(benchmark::State& state) {
   const Integer n = Integer(state.range(0));
   const Workers workers(state.range(1));
@@ -88,6 +104,11 @@ void corner_table(benchmark::State& state) {
 BENCHMARK(whittle)
     ->ArgNames({"d", "p", "w"})
     ->ArgsProduct({{13, 21, 32, 48, 64, 101, 301}, {20}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(covariances)
+    ->ArgNames({"d", "p", "w"})
+    ->ArgsProduct({{101, 301}, {20}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(matinv)
