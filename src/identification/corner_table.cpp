@@ -2,10 +2,13 @@
 // determinants of the Toeplitz matrices, and the studentised table.
 #include "identification/corner_table.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "numerics/lu.hpp"
+#include "numerics/worker_pool.hpp"
 
 namespace ident {
 
@@ -26,25 +29,63 @@ rt::Matrix<double> sylvester_start(rt::CRVec rho) {
   return W;
 }
 
+// Tables of this order and above are formed on the workers, in tasks of
+// about this many multiply-adds at least.
+constexpr Integer kParallelCornerFrom = 64;
+constexpr double kCornerTaskWork = 2e5;
+
 // The numerator of the step from column c to c+1 at offset r.
 double sylvester_numerator(const rt::Matrix<double>& W, Integer r, Integer c) {
   return W(r, c) * W(r, c) - W(r + 1, c) * W(r - 1, c);
 }
 
-// dW(r,c,m), the derivative of W(r,c) with respect to rho(m). The step to
-// column c+1 reads columns c and c-1 only, so three columns are kept: column
-// c lives in slot c mod 3. Created zero, which is also column 0.
+// W and its derivative dW(r,c,m) with respect to rho(m), advanced one column
+// at a time by the differentiated recurrence. The step to column c+1 reads
+// columns c and c-1 only, so dW keeps three columns: column c lives in slot
+// c mod 3, with m running fastest so that a gradient is contiguous. The
+// offsets of one column are independent of each other, so a column can be
+// formed in blocks of offsets side by side.
 class SylvesterGradient {
  public:
-  explicit SylvesterGradient(Integer K) : K_(K), values_(2 * K + 3, 3 * K, -(K + 1), 0) { values_.fill(0.0); }
-  double& operator()(Integer r, Integer c, Integer m) {
-    rt::detail::check_index("gradient lag", m, 1, K_);
-    return values_(r, (m - 1) + K_ * (c % 3));
+  explicit SylvesterGradient(rt::CRVec rho)
+      : K_(rho.size()), W_(sylvester_start(rho)), dW_(K_, 3 * (2 * K_ + 3), 1, 0) {
+    dW_.fill(0.0);  // also column 0, whose elements are constants
+    for (Integer m = 1; m <= K_; ++m) at(m, 1, m) = at(-m, 1, m) = 1.0;
+  }
+
+  // W(r,c), for the columns filled so far.
+  double w(Integer r, Integer c) const { return W_(r, c); }
+  // dW(r,c,1..K) numbered from 1, for c among the last three columns formed.
+  rt::VectorView<const double> gradient(Integer r, Integer c) const {
+    return rt::VectorView<const double>(&dW_(1, column(r, c)), K_, 1, 1);
+  }
+
+  // Column c+1 of W and dW at the offsets r0..r1 (within -(K-c)..K-c).
+  void advance(Integer c, Integer r0, Integer r1) {
+    for (Integer r = r0; r <= r1; ++r) {
+      const double B = W_(r, c - 1);
+      const double N = sylvester_numerator(W_, r, c);
+      const double wc = W_(r, c), up = W_(r + 1, c), down = W_(r - 1, c);
+      const double* here = &dW_(1, column(r, c));
+      const double* below = &dW_(1, column(r - 1, c));
+      const double* above = &dW_(1, column(r + 1, c));
+      const double* before = &dW_(1, column(r, c - 1));
+      double* next = &dW_(1, column(r, c + 1));
+      for (Integer m = 0; m < K_; ++m) {
+        const double dN = 2.0 * wc * here[m] - up * below[m] - down * above[m];
+        next[m] = (dN * B - before[m] * N) / (B * B);
+      }
+      W_(r, c + 1) = N / B;
+    }
   }
 
  private:
+  Integer column(Integer r, Integer c) const { return (r + K_ + 1) + (2 * K_ + 3) * (c % 3); }
+  double& at(Integer r, Integer c, Integer m) { return dW_(m, column(r, c)); }
+
   Integer K_;
-  rt::Matrix<double> values_;
+  rt::Matrix<double> W_;
+  rt::Matrix<double> dW_;  // (m, offset and slot)
 };
 
 // Fills T (i x i) with R(i,j): element (k,l) is 1 when j + k - l = 0 and
@@ -104,10 +145,7 @@ void tabcoin(rt::CRVec rho_in, rt::MatrixView<double> D) {
 void gradcoin(rt::CRVec rho_in, GradientTable& G) {
   const rt::CRVec rho = rho_in.with_lbound(1);
   const Integer K = rho.size();
-  rt::Matrix<double> W = sylvester_start(rho);
-  SylvesterGradient dW(K);
-  for (Integer m = 1; m <= K; ++m) dW(m, 1, m) = dW(-m, 1, m) = 1.0;
-
+  SylvesterGradient sylvester(rho);
   // Column c of dW goes to G(c, 0..K-c+1, .) as soon as it is complete; the
   // elements beyond the triangle stay 0.
   for (Integer i = 1; i <= K; ++i) {
@@ -115,24 +153,12 @@ void gradcoin(rt::CRVec rho_in, GradientTable& G) {
       for (Integer m = 1; m <= K; ++m) G(i, j, m) = 0.0;
     }
   }
-  auto store_column = [&](Integer c) {
+  for (Integer c = 1; c <= K; ++c) {
+    if (c > 1) sylvester.advance(c - 1, -(K - c + 1), K - c + 1);
     for (Integer j = 0; j <= K - c + 1; ++j) {
-      for (Integer m = 1; m <= K; ++m) G(c, j, m) = dW(j, c, m);
+      const rt::VectorView<const double> g = sylvester.gradient(j, c);
+      for (Integer m = 1; m <= K; ++m) G(c, j, m) = g(m);
     }
-  };
-  if (K >= 1) store_column(1);
-
-  for (Integer c = 1; c <= K - 1; ++c) {
-    for (Integer r = -(K - c); r <= K - c; ++r) {
-      const double B = W(r, c - 1);
-      const double N = sylvester_numerator(W, r, c);
-      for (Integer m = 1; m <= K; ++m) {
-        const double dN = 2.0 * W(r, c) * dW(r, c, m) - W(r + 1, c) * dW(r - 1, c, m) - W(r - 1, c) * dW(r + 1, c, m);
-        dW(r, c + 1, m) = (dN * B - dW(r, c - 1, m) * N) / (B * B);
-      }
-      W(r, c + 1) = N / B;
-    }
-    store_column(c + 1);
   }
 }
 
@@ -147,13 +173,41 @@ void tabcoindet(rt::CRVec rho, rt::RMat D) {
 void studentised_corner_table(rt::CRVec rho_in, rt::CRMat covrho, Integer n, rt::RMat t) {
   const rt::CRVec rho = rho_in.with_lbound(1);
   const Integer K = rho.size();
-  rt::Matrix<double> D(K, K + 1, 1, 0);
-  GradientTable G(K);
-  tabcoin(rho, D);
-  gradcoin(rho, G);
-  rt::Vector<double> u(K);
-  for (Integer i = 1; i <= K; ++i) {
-    for (Integer j = 1; j <= K - i + 1; ++j) t(i, j) = studentise(D(i, j), G.gradient(i, j), covrho, n, u);
+  // Row i of the table needs D(i,.) = W(.,i) and G(i,.,.) = dW(.,i,.): each
+  // row is studentised as soon as its column of the recurrence is formed,
+  // beside the forming of the next column, so the gradients are never held
+  // whole (K^2 (K+1) doubles). Both are cut into blocks for the workers from
+  // kParallelCornerFrom on; every element is formed as in the serial order.
+  SylvesterGradient sylvester(rho);
+  const std::int64_t most = K >= kParallelCornerFrom ? 2 * std::int64_t(num::worker_count()) : 1;
+  // Tasks for `work` multiply-adds: at most `most`, each of about
+  // kCornerTaskWork at least.
+  const auto tasks = [most](double work, Integer elements) {
+    return std::clamp<std::int64_t>(std::int64_t(work / kCornerTaskWork), 1, std::min<std::int64_t>(most, elements));
+  };
+  for (Integer c = 1; c <= K; ++c) {
+    // Tasks 0..row_tasks-1 studentise row c, j = 1..K-c+1 (a gradient has
+    // at most 2c-1 non-zero elements); the others form column c+1 at the
+    // offsets -(K-c)..K-c.
+    const Integer row = K - c + 1, offsets = c < K ? 2 * (K - c) + 1 : 0;
+    const std::int64_t row_tasks = tasks(double(row) * K * (std::min(2 * c - 1, K) + 1), row);
+    const std::int64_t column_tasks = offsets == 0 ? 0 : tasks(8.0 * offsets * K, offsets);
+    const auto task = [&](std::int64_t i) {
+      if (i < row_tasks) {
+        const Integer j0 = Integer(row * i / row_tasks) + 1, j1 = Integer(row * (i + 1) / row_tasks);
+        rt::Vector<double> u(K);
+        for (Integer j = j0; j <= j1; ++j) t(c, j) = studentise(sylvester.w(j, c), sylvester.gradient(j, c), covrho, n, u);
+      } else {
+        const std::int64_t b = i - row_tasks;
+        sylvester.advance(c, Integer(offsets * b / column_tasks) - (K - c),
+                          Integer(offsets * (b + 1) / column_tasks) - (K - c) - 1);
+      }
+    };
+    if (most > 1 && row_tasks + column_tasks > 2) {
+      num::parallel_for(row_tasks + column_tasks, task);
+    } else {
+      for (std::int64_t i = 0; i < row_tasks + column_tasks; ++i) task(i);
+    }
   }
 }
 

@@ -86,7 +86,10 @@ void tabcoindet(rt::CRVec rho, rt::RMat D);
 // for i = 1..K and j = 1..K-i+1 only; the other elements of t (K x K+1,
 // columns from 0) are left as they were. D, G, covrho g and v are carried in
 // double precision; only t is rounded to a Real. A zero or negative v gives
-// an infinite or NaN t.
+// an infinite or NaN t. The rows are formed one by one as the recurrence
+// reaches them, so G is never held whole (its work storage is about 8 K^2
+// doubles), and large tables are spread over the workers; the values are
+// those of tabcoin and gradcoin, bit for bit.
 void studentised_corner_table(rt::CRVec rho, rt::CRMat covrho, Integer n, rt::RMat t);
 
 }  // namespace ident

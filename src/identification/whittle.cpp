@@ -10,10 +10,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "identification/lagged_covariance.hpp"
 #include "numerics/lu.hpp"
 #include "numerics/matrix_product.hpp"
+#include "numerics/worker_pool.hpp"
 
 namespace ident {
 
@@ -21,14 +25,9 @@ namespace {
 
 using Mat = rt::Matrix<Real>;
 
-// x becomes x - y.
-void subtract(Mat& x, const Mat& y) {
-  for (Integer j = 1; j <= x.cols(); ++j)
-    for (Integer i = 1; i <= x.rows(); ++i) x(i, j) = Real(double(x(i, j)) - y(i, j));
-}
-
-// Element copy into storage of the same extents, which it reuses.
-void copy_into(const Mat& from, Mat& to) { std::copy(from.data(), from.data() + from.rows() * from.cols(), to.data()); }
+// Columns c0..c1 of m, numbered from 1.
+rt::CRMat columns(const Mat& m, Integer c0, Integer c1) { return m.view().block(1, m.rows(), c0, c1); }
+rt::RMat columns(Mat& m, Integer c0, Integer c1) { return m.view().block(1, m.rows(), c0, c1); }
 
 // C[0..p] of x, lag 0 first, with their transposes.
 struct Covariances {
@@ -45,20 +44,92 @@ Covariances covariances(rt::CRMat x, Integer p) {
   return out;
 }
 
+// Matrices of this order and above run each step's pieces on the workers;
+// below it a step costs less than the joins would.
+constexpr Integer kParallelFrom = 64;
+// Column blocks are whole multiples of this many columns, so that the
+// product's column tiles stay full, and hold at least about this many
+// multiply-adds, so that a task outweighs handing it out.
+constexpr Integer kColumnGrain = 8;
+constexpr double kTaskWork = 2e5;
+
+// One piece of a step: it computes columns c0..c1 of its output matrix, each
+// column exactly as the whole piece would.
+using Piece = std::function<void(Integer c0, Integer c1)>;
+
+// Runs every piece over the columns 1..d, `work` multiply-adds each. In
+// parallel, each piece is cut into column blocks, enough in all for about
+// four tasks per worker where the work allows; otherwise the pieces run
+// whole, in order, on the calling thread.
+void run_pieces(const std::vector<Piece>& pieces, Integer d, double work, bool parallel) {
+  const std::int64_t count = std::int64_t(pieces.size());
+  const std::int64_t units = (d + kColumnGrain - 1) / kColumnGrain;
+  const std::int64_t blocks =
+      parallel && count > 0
+          ? std::clamp<std::int64_t>(
+                std::min<std::int64_t>((4 * num::worker_count() + count - 1) / count, std::int64_t(work / kTaskWork)),
+                1, units)
+          : 1;
+  if (count * blocks <= 1 || !parallel) {
+    for (const Piece& piece : pieces) piece(1, d);
+    return;
+  }
+  num::parallel_for(count * blocks, [&](std::int64_t t) {
+    const std::int64_t b = t % blocks;
+    const Integer c0 = Integer(units * b / blocks * kColumnGrain) + 1;
+    const Integer c1 = Integer(std::min<std::int64_t>(d, units * (b + 1) / blocks * kColumnGrain));
+    if (c0 <= c1) pieces[std::size_t(t / blocks)](c0, c1);
+  });
+}
+
+// Columns c0..c1 of x become those of start less, for j = 1..count in turn,
+// those of y(j) z(j): one product and one subtraction per term, each element
+// rounded to a Real when stored.
+template <class Terms>
+void subtract_products(Mat& x, const Mat& start, Integer count, Terms terms, Integer c0, Integer c1) {
+  const Integer d = x.rows(), width = c1 - c0 + 1;
+  const rt::RMat out = columns(x, c0, c1);
+  const rt::CRMat from = columns(start, c0, c1);
+  for (Integer c = 1; c <= width; ++c)
+    for (Integer i = 1; i <= d; ++i) out(i, c) = from(i, c);
+  Mat work(d, width);
+  for (Integer j = 1; j <= count; ++j) {
+    const auto [y, z] = terms(j);
+    num::matmul(*y, columns(*z, c0, c1), work);
+    for (Integer c = 1; c <= width; ++c)
+      for (Integer i = 1; i <= d; ++i) out(i, c) = Real(double(out(i, c)) - work(i, c));
+  }
+}
+
 // Whittle's recursion towards a final order p on C[0..p]: after step(k),
 // a(j) = A[k,j] for j = 1..k and s() = S[k]; the reverse coefficients
 // B[k,j], R[k] and the cross terms D[k], E[k] are kept for the next step and
 // not formed at k = p. Every d x d matrix lives in storage obtained once:
-// the coefficients of two successive orders, the inverse and one product.
+// the coefficients of two successive orders, the inverses and their factors.
+//
+// A step runs in four rounds of independent pieces, each piece a whole
+// matrix cut into column blocks (a column of a product needs only that
+// column of its right operand): the LU factors of R[k-1] and S[k-1]; the
+// columns of their inverses with those of A[k,k] and B[k,k]; A[k,j] and
+// B[k,j] for j < k; S[k], R[k], D[k] and E[k], each subtracting its terms in
+// order. Every element is formed as the serial recursion forms it, so the
+// bits do not depend on the workers. Pieces have no side effect: the stops of
+// the factors ("singular matrix in ludcmp") are raised on the calling thread
+// in the order of the serial recursion (inverse of R, then of S).
 class Recursion {
  public:
-  Recursion(const Covariances& cov, Integer p) : cov_(cov), p_(p) {
-    const Integer d = c(0).rows();
+  Recursion(const Covariances& cov, Integer p)
+      : cov_(cov),
+        p_(p),
+        d_size_(c(0).rows()),
+        cube_(double(d_size_) * d_size_ * d_size_),
+        parallel_(d_size_ >= kParallelFrom && num::worker_count() > 1) {
+    const Integer d = d_size_;
     const auto square = [d] { return Mat(d, d); };
     s_ = c(0);
     r_ = c(0);
-    inv_ = square();
-    work_ = square();
+    inv_r_ = square();
+    inv_s_ = square();
     if (p >= 1) {
       d_ = c(1);
       e_ = cov_.ct[1];
@@ -72,54 +143,105 @@ class Recursion {
   void step(Integer k) {
     const bool last = k == p_;
     // A[k,k] = D[k-1] inv(R[k-1]), B[k,k] = E[k-1] inv(S[k-1]). At k = p
-    // no B is formed, but S[p-1] is still inverted: its LU stops on a row of
-    // zeros as it always has.
+    // no B is formed, but S[p-1] is still factored: it stops on a row of
+    // zeros as its inverse always has.
+    form_factors();
+    r_lu_.check();
+    s_lu_.check();
     Mat& akk = a_next_[std::size_t(k)];
     Mat& bkk = b_next_[std::size_t(k)];
-    num::matinv(r_, inv_);
-    num::matmul(d_, inv_, akk);
-    num::matinv(s_, inv_);
-    if (!last) num::matmul(e_, inv_, bkk);
+    std::vector<Piece> pieces;
+    pieces.push_back([&](Integer c0, Integer c1) {
+      r_lu_.inverse_columns(c0, c1, inv_r_);
+      num::matmul(d_, columns(inv_r_, c0, c1), columns(akk, c0, c1));
+    });
+    if (!last)
+      pieces.push_back([&](Integer c0, Integer c1) {
+        s_lu_.inverse_columns(c0, c1, inv_s_);
+        num::matmul(e_, columns(inv_s_, c0, c1), columns(bkk, c0, c1));
+      });
+    run_pieces(pieces, d_size_, 2 * cube_, parallel_);
+
+    // A[k,j] = A[k-1,j] - A[k,k] B[k-1,k-j], B[k,j] = B[k-1,j] - B[k,k] A[k-1,k-j].
+    pieces.clear();
     for (Integer j = 1; j <= k - 1; ++j) {
-      copy_into(a(j), a_next_[std::size_t(j)]);
-      subtract_product(a_next_[std::size_t(j)], akk, b_[std::size_t(k - j)]);
+      Mat& anext = a_next_[std::size_t(j)];
+      pieces.push_back([&, j](Integer c0, Integer c1) {
+        subtract_products(anext, a(j), 1, [&](Integer) { return std::pair{&akk, &b(k - j)}; }, c0, c1);
+      });
       if (last) continue;
-      copy_into(b_[std::size_t(j)], b_next_[std::size_t(j)]);
-      subtract_product(b_next_[std::size_t(j)], bkk, a(k - j));
+      Mat& bnext = b_next_[std::size_t(j)];
+      pieces.push_back([&, j](Integer c0, Integer c1) {
+        subtract_products(bnext, b(j), 1, [&](Integer) { return std::pair{&bkk, &a(k - j)}; }, c0, c1);
+      });
     }
+    run_pieces(pieces, d_size_, cube_, parallel_);
     a_.swap(a_next_);
     b_.swap(b_next_);
-    copy_into(c(0), s_);
+
+    // S[k] = C[0] - sum A[k,j] C[j]'; unless k = p, R[k] = C[0] - sum B[k,j] C[j],
+    // D[k] = C[k+1] - sum A[k,j] C[k+1-j], E[k] = C[k+1]' - sum B[k,j] C[k+1-j]',
+    // each sum over j = 1..k in this order.
+    pieces.clear();
+    pieces.push_back([&](Integer c0, Integer c1) {
+      subtract_products(s_, c(0), k, [&](Integer j) { return std::pair{&a(j), &ct(j)}; }, c0, c1);
+    });
     if (!last) {
-      copy_into(c(0), r_);
-      copy_into(c(k + 1), d_);
-      copy_into(cov_.ct[std::size_t(k) + 1], e_);
-      for (Integer j = 1; j <= k; ++j) {
-        subtract_product(s_, a(j), cov_.ct[std::size_t(j)]);
-        subtract_product(r_, b_[std::size_t(j)], c(j));
-        subtract_product(d_, a(j), c(k + 1 - j));
-        subtract_product(e_, b_[std::size_t(j)], cov_.ct[std::size_t(k + 1 - j)]);
-      }
-    } else {
-      for (Integer j = 1; j <= k; ++j) subtract_product(s_, a(j), cov_.ct[std::size_t(j)]);
+      pieces.push_back([&](Integer c0, Integer c1) {
+        subtract_products(r_, c(0), k, [&](Integer j) { return std::pair{&b(j), &c(j)}; }, c0, c1);
+      });
+      pieces.push_back([&](Integer c0, Integer c1) {
+        subtract_products(d_, c(k + 1), k, [&](Integer j) { return std::pair{&a(j), &c(k + 1 - j)}; }, c0, c1);
+      });
+      pieces.push_back([&](Integer c0, Integer c1) {
+        subtract_products(e_, ct(k + 1), k, [&](Integer j) { return std::pair{&b(j), &ct(k + 1 - j)}; }, c0, c1);
+      });
     }
+    run_pieces(pieces, d_size_, k * cube_, parallel_);
+    k_ = k;
+    r_factored_ = s_factored_ = false;
+  }
+
+  // ln det S[k] after step(k), of S[0] = C[0] before the first: from the LU
+  // factor that the next step's inverse uses; stops as log_det does.
+  num::LogDet log_det_s() {
+    form_factors();
+    s_lu_.check();
+    return s_lu_.log_det();
   }
 
   const Mat& a(Integer j) const { return a_[std::size_t(j)]; }
   const Mat& s() const { return s_; }
 
  private:
+  const Mat& b(Integer j) const { return b_[std::size_t(j)]; }
   const Mat& c(Integer h) const { return cov_.c[std::size_t(h)]; }
+  const Mat& ct(Integer h) const { return cov_.ct[std::size_t(h)]; }
 
-  // x becomes x - y z.
-  void subtract_product(Mat& x, const Mat& y, const Mat& z) {
-    num::matmul(y, z, work_);
-    subtract(x, work_);
+  // The factors of S[k] and, when a step follows, of R[k], side by side;
+  // one formed already is kept. Their stops wait for check().
+  void form_factors() {
+    std::vector<std::pair<num::LuFactor*, const Mat*>> todo;
+    if (k_ < p_ && !r_factored_) todo.push_back({&r_lu_, &r_});
+    if (!s_factored_) todo.push_back({&s_lu_, &s_});
+    const auto factor = [&](std::int64_t i) { todo[std::size_t(i)].first->factor(*todo[std::size_t(i)].second); };
+    if (parallel_) {
+      num::parallel_for(std::int64_t(todo.size()), factor);
+    } else {
+      for (std::size_t i = 0; i < todo.size(); ++i) factor(std::int64_t(i));
+    }
+    r_factored_ = r_factored_ || k_ < p_;
+    s_factored_ = true;
   }
 
   const Covariances& cov_;
-  Integer p_;
-  Mat s_, r_, d_, e_, inv_, work_;
+  Integer p_, d_size_;
+  double cube_;  // the multiply-adds of one product
+  bool parallel_;
+  Integer k_ = 0;  // the order of S, R, D and E
+  bool r_factored_ = false, s_factored_ = false;
+  Mat s_, r_, d_, e_, inv_r_, inv_s_;
+  num::LuFactor r_lu_, s_lu_;
   // Indexed by lag 1..p (element 0 unused): A and B of the current order and
   // the storage of the next.
   std::vector<Mat> a_, b_, a_next_, b_next_;
@@ -182,13 +304,13 @@ VarFit fit_chosen_order(rt::CRMat x, Integer rmax, Integer critere) {
   // The log-determinant is taken in double precision from the LU factor:
   // a Real determinant of a large matrix of small or large covariances leaves
   // the Real range, and then the choice would hang on the units of x.
-  Real best = Real(num::log_det(cov.c[0]).value());
+  Recursion rec(cov, top);
+  Real best = Real(rec.log_det_s().value());
   // c d^2 / n with c = ln n (BIC) or 2 (AIC), times the order below.
   const double weight = critere == 2 ? std::log(double(n)) * double(d * d) : double(d * d) * 2.0;
-  Recursion rec(cov, top);
   for (Integer k = 1; k <= top; ++k) {
     rec.step(k);
-    const Real crit = Real(num::log_det(rec.s()).value() + (weight * k) / n);
+    const Real crit = Real(rec.log_det_s().value() + (weight * k) / n);
     // A criterion that is not finite (a determinant that is zero, negative or
     // not a number) never wins, and any finite one beats it.
     if (std::isfinite(crit) && (crit < best || !std::isfinite(best))) {

@@ -14,6 +14,10 @@
 // matrix of lag j stands at (j, r + (c-1) d), which is the column-major layout
 // of an array A(lag, r, c) with the lag first.
 //
+// Large recursions (d of 64 and more) run the independent pieces of each
+// step on the workers: the results and stops are those of the serial
+// recursion, bit for bit.
+//
 // Stops: a matrix with a row of zeros that must be inverted or whose
 // determinant is taken (C[0] of a series with a constant component, a single
 // row or no row) stops through the LU decomposition with

@@ -1,12 +1,13 @@
 #include "numerics/lu.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
 #include "numerics/errors.hpp"
-#include "numerics/matrix_helpers.hpp"
 #include "numerics/pivot.hpp"
+#include "numerics/worker_pool.hpp"
 #include "runtime/format.hpp"
 
 namespace num {
@@ -19,17 +20,24 @@ namespace {
 // completes its decomposition (its inverse then holds values near 1e20).
 constexpr Real kTiny = 1.0e-20f;
 
-// The leading n x n block of a, n = rows of a. A matrix with fewer columns
-// than rows leaves NaN in the columns it lacks instead of being read past
-// its end.
-rt::Matrix<Real> working_copy(rt::CRMat a) {
+// w (n x n, n = rows of a) = the leading n x n block of a. A matrix with
+// fewer columns than rows leaves NaN in the columns it lacks instead of being
+// read past its end.
+void copy_leading_block(rt::CRMat a, rt::RMat w) {
   const Integer n = a.rows();
-  rt::Matrix<Real> w(n, n);
   const Integer nc = std::min(n, a.cols());
-  for (Integer j = 1; j <= nc; ++j)
-    for (Integer i = 1; i <= n; ++i) w(i, j) = a(i, j);
+  for (Integer j = 1; j <= n; ++j)
+    for (Integer i = 1; i <= n; ++i) w(i, j) = j <= nc ? a(i, j) : std::numeric_limits<Real>::quiet_NaN();
+}
+
+rt::Matrix<Real> working_copy(rt::CRMat a) {
+  rt::Matrix<Real> w(a.rows(), a.rows());
+  copy_leading_block(a, w);
   return w;
 }
+
+// Inverses from this order on spread their column solves over the workers.
+constexpr Integer kParallelInverseFrom = 128;
 
 // Parity times the diagonal product, rounded after each multiplication.
 Real diagonal_product(rt::CRMat lu, Real d) {
@@ -38,8 +46,9 @@ Real diagonal_product(rt::CRMat lu, Real d) {
 }
 
 // ludcmp, counting in `zero_pivots` (when given) the pivots that were exactly
-// zero and replaced by kTiny.
-void decompose(rt::RMat a, rt::IVec indx, Real& d, Integer* zero_pivots) {
+// zero and replaced by kTiny. Returns false, with a unchanged, when a has a
+// row of zeros: the caller raises the stop.
+bool decompose(rt::RMat a, rt::IVec indx, Real& d, Integer* zero_pivots) {
   const Integer n = assert_eq3(a.rows(), a.cols(), indx.size(), "ludcmp");
   d = 1.0f;
 
@@ -60,7 +69,7 @@ void decompose(rt::RMat a, rt::IVec indx, Real& d, Integer* zero_pivots) {
     vv(i) = big;
   }
   for (Integer i = 1; i <= n; ++i)
-    if (vv(i) == 0.0f) nrerror("singular matrix in ludcmp");
+    if (vv(i) == 0.0f) return false;
   for (Integer i = 1; i <= n; ++i) vv(i) = Real(1.0 / vv(i));
 
   rt::Vector<Real> cand(n);
@@ -87,11 +96,16 @@ void decompose(rt::RMat a, rt::IVec indx, Real& d, Integer* zero_pivots) {
         a(i, k) = Real(double(a(i, k)) - prod);
       }
   }
+  return true;
 }
+
+[[noreturn]] void singular() { nrerror("singular matrix in ludcmp"); }
 
 }  // namespace
 
-void ludcmp(rt::RMat a, rt::IVec indx, Real& d) { decompose(a, indx, d, nullptr); }
+void ludcmp(rt::RMat a, rt::IVec indx, Real& d) {
+  if (!decompose(a, indx, d, nullptr)) singular();
+}
 
 void lubksb(rt::CRMat a, rt::CIVec indx, rt::RVec b) {
   const Integer n = assert_eq3(a.rows(), a.cols(), indx.size(), "lubksb");
@@ -121,17 +135,55 @@ void lubksb(rt::CRMat a, rt::CIVec indx, rt::RVec b) {
   }
 }
 
+void LuFactor::factor(rt::CRMat a) {
+  const Integer n = a.rows();
+  if (lu_.rows() != n) {
+    lu_ = rt::Matrix<Real>(n, n);
+    indx_ = rt::Vector<Integer>(n);
+  }
+  copy_leading_block(a, lu_);
+  zero_pivots_ = 0;
+  singular_ = !decompose(lu_, indx_, parity_, &zero_pivots_);
+}
+
+void LuFactor::check() const {
+  if (singular_) singular();
+}
+
+void LuFactor::inverse_columns(Integer c0, Integer c1, rt::RMat ainv) const {
+  const Integer n = lu_.rows();
+  if (c0 > c1) return;
+  // Column j of the identity, solved in place, as matinv solves it.
+  rt::Vector<Real> y(n);
+  for (Integer j = c0; j <= c1; ++j) {
+    y.fill(0.0f);
+    y(j) = 1.0f;
+    lubksb(lu_, indx_, y);
+    for (Integer i = 1; i <= n; ++i) ainv(i, j) = y(i);
+  }
+}
+
+LogDet LuFactor::log_det() const {
+  LogDet out{0.0, parity_ < 0.0f ? -1 : 1};
+  for (Integer j = 1; j <= lu_.rows(); ++j) {
+    const Real u = lu_(j, j);
+    out.log_abs += std::log(std::fabs(double(u)));
+    if (u < 0.0f) out.sign = -out.sign;
+    if (std::isnan(u)) out.sign = 0;
+  }
+  if (zero_pivots_ > 0) out = {-std::numeric_limits<double>::infinity(), 0};
+  return out;
+}
+
 void matinv(rt::CRMat a, rt::RMat ainv) {
   const Integer n = a.rows();
-  rt::Matrix<Real> lu = working_copy(a);
-  rt::Matrix<Real> y(n, n);
-  identity_matrix(n, y);
-  rt::Vector<Integer> indx(n);
-  Real d;
-  ludcmp(lu, indx, d);
-  for (Integer j = 1; j <= n; ++j) lubksb(lu, indx, y.column(j));
-  for (Integer j = 1; j <= n; ++j)
-    for (Integer i = 1; i <= n; ++i) ainv(i, j) = y(i, j);
+  LuFactor lu;
+  lu.factor(a);
+  lu.check();
+  // The columns are independent solves; each block writes its own columns.
+  if (n < kParallelInverseFrom) return lu.inverse_columns(1, n, ainv);
+  parallel_blocks(n, 8, 4 * std::int64_t(worker_count()),
+                  [&](std::int64_t b, std::int64_t e) { lu.inverse_columns(Integer(b) + 1, Integer(e), ainv); });
 }
 
 Real det(rt::CRMat a) {
@@ -149,20 +201,10 @@ double LogDet::value() const {
 }
 
 LogDet log_det(rt::CRMat a) {
-  rt::Matrix<Real> lu = working_copy(a);
-  rt::Vector<Integer> indx(a.rows());
-  Real parity;
-  Integer zero_pivots = 0;
-  decompose(lu, indx, parity, &zero_pivots);
-  LogDet out{0.0, parity < 0.0f ? -1 : 1};
-  for (Integer j = 1; j <= lu.rows(); ++j) {
-    const Real u = lu(j, j);
-    out.log_abs += std::log(std::fabs(double(u)));
-    if (u < 0.0f) out.sign = -out.sign;
-    if (std::isnan(u)) out.sign = 0;
-  }
-  if (zero_pivots > 0) out = {-std::numeric_limits<double>::infinity(), 0};
-  return out;
+  LuFactor lu;
+  lu.factor(a);
+  lu.check();
+  return lu.log_det();
 }
 
 void ludcmp_crout(rt::CRMat a, rt::RMat lu, Real& d) {

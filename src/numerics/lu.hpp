@@ -12,7 +12,8 @@ using rt::Real;
 // of ainv, which may be a itself. Works on a copy of a; columns that a lacks
 // count as NaN. Stops through nrerror with "singular matrix in ludcmp" on a
 // row of zeros; a zero pivot met later is replaced by 1e-20 without notice,
-// so a singular matrix yields entries near 1e20.
+// so a singular matrix yields entries near 1e20. The n column solves are
+// spread over the workers once n pays for it (the same bits at every count).
 void matinv(rt::CRMat a, rt::RMat ainv);
 // Determinant of a (n x n, n = rows of a): the parity times the diagonal of
 // ludcmp's factor, rounded after each multiplication; 1 for n = 0. Same stop
@@ -39,6 +40,38 @@ struct LogDet {
 // {-inf, 0}, unlike det, whose result then carries the 1e-20. Same stop as
 // matinv.
 LogDet log_det(rt::CRMat a);
+
+// ludcmp's factor of a copy of a square matrix, kept for the inverse and the
+// log-determinant, for callers that form several factors side by side in
+// tasks. Forming it has no side effect: a row of zeros is recorded instead of
+// stopping, and `check` raises that stop later on the calling thread, so a
+// caller can raise the stops of several factors in the order its serial
+// form would meet them.
+class LuFactor {
+ public:
+  LuFactor() = default;
+  // Factors a copy of the leading n x n block of a (n = rows of a; columns
+  // that a lacks count as NaN), reusing the storage of an earlier factor of
+  // the same order. A matrix with a row of zeros is left unfactored.
+  void factor(rt::CRMat a);
+  // Stops through nrerror with "singular matrix in ludcmp" when the matrix
+  // had a row of zeros; returns otherwise.
+  void check() const;
+  rt::Integer order() const { return lu_.rows(); }
+  // Columns c0..c1 of the inverse into columns c0..c1 (rows 1..n) of ainv,
+  // each solved as matinv solves it. Precondition: check() has returned.
+  void inverse_columns(rt::Integer c0, rt::Integer c1, rt::RMat ainv) const;
+  // The log-determinant as log_det gives it. Precondition: check() has
+  // returned.
+  LogDet log_det() const;
+
+ private:
+  rt::Matrix<Real> lu_;
+  rt::Vector<rt::Integer> indx_;
+  Real parity_ = 1.0f;
+  rt::Integer zero_pivots_ = 0;
+  bool singular_ = false;
+};
 
 // Determinant by Crout's loop form (ludcmp_crout); 1 for n = 0. Writes
 // "singular matrix." on the results file for each row of zeros and goes on.

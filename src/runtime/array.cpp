@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ constexpr long long kNone = -1;
 // Requests from this size on measure the memory available afresh.
 constexpr long long kMeasureFrom = 1LL << 20;
 
+// The account below is shared by every thread that creates arrays (the tasks
+// of the parallel routines do): `account` guards all four figures.
+std::mutex account;
 long long live_bytes = 0;
 long long cap = 0;
 long long measured = kNone;  // memory available at the last measure
@@ -190,6 +194,7 @@ void release_storage(void* p, std::size_t bytes) noexcept {
 }
 
 void reserve_bytes(long long count, std::size_t element_size) {
+  std::lock_guard<std::mutex> lock(account);
   long long size = static_cast<long long>(element_size);
   long long whole = count > std::numeric_limits<long long>::max() / size ? std::numeric_limits<long long>::max()
                                                                          : count * size;
@@ -198,12 +203,19 @@ void reserve_bytes(long long count, std::size_t element_size) {
 }
 
 void release_bytes(long long count, std::size_t element_size) {
+  std::lock_guard<std::mutex> lock(account);
   live_bytes -= count * static_cast<long long>(element_size);
 }
 
-long long memory_room(long long request) { return room_for(request); }
+long long memory_room(long long request) {
+  std::lock_guard<std::mutex> lock(account);
+  return room_for(request);
+}
 
-void cap_memory(long long bytes) { cap = std::max(bytes, 0LL); }
+void cap_memory(long long bytes) {
+  std::lock_guard<std::mutex> lock(account);
+  cap = std::max(bytes, 0LL);
+}
 
 long long group_headroom(const std::string& dir, bool v1) { return headroom(dir, v1 ? kGroupV1 : kGroupV2); }
 

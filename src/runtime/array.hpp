@@ -49,6 +49,8 @@ namespace detail {
 // limit less its usage, the page cache that the kernel reclaims on demand not
 // counted as used); it is measured afresh for every request of 1 MiB or
 // more and carried forward, less the arrays taken since, for smaller ones.
+// The account is shared by all threads and guarded: arrays may be created
+// and released in the tasks of the parallel routines.
 void reserve_bytes(long long count, std::size_t element_size);
 void release_bytes(long long count, std::size_t element_size);
 

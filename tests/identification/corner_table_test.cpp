@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/same_bits.hpp"
 #include "support/support.hpp"
 
 namespace {
@@ -326,6 +328,69 @@ TEST(StudentisedCornerTable, LongArmaSeriesAtTwentyLagsMatchesDeterminantReferen
     }
   }
   EXPECT_LE(worst.units, 1e-5) << "worst at " << worst.where;
+}
+
+// The studentised table as the whole-table form gives it: D from tabcoin, G
+// from gradcoin, then for each element u = C g column by column over the
+// non-zero elements of g, v = g'u in double precision, t = sqrt(n / v) D.
+rt::Matrix<Real> studentised_from_whole_tables(rt::CRVec rho, rt::CRMat C, Integer n) {
+  const Integer K = rho.size();
+  rt::Matrix<double> D = corner_table(rho);
+  GradientTable G(K);
+  ident::gradcoin(rho, G);
+  rt::Matrix<Real> t(K, K + 1, 1, 0);
+  t.fill(0.0f);
+  std::vector<double> u(std::size_t(K) + 1);
+  for (Integer i = 1; i <= K; ++i)
+    for (Integer j = 1; j <= K - i + 1; ++j) {
+      std::fill(u.begin(), u.end(), 0.0);
+      for (Integer l = 1; l <= K; ++l) {
+        if (G(i, j, l) == 0.0) continue;
+        for (Integer k = 1; k <= K; ++k) u[std::size_t(k)] += double(C(k, l)) * G(i, j, l);
+      }
+      double v = 0.0;
+      for (Integer k = 1; k <= K; ++k) v += G(i, j, k) * u[std::size_t(k)];
+      t(i, j) = Real(std::sqrt(double(n) * 1.0 / v) * D(i, j));
+    }
+  return t;
+}
+
+// Tables of 97 and 121 lags (rows and columns cut into blocks with
+// remainders, the first and last rows whole) with
+// exact zeros among rho (the recurrence divides by zero), a NaN, subnormal
+// values, and an infinity in the covariance: formed row by row, the table
+// has the bits of the whole-table form at every worker count.
+TEST(StudentisedCornerTable, BitsEqualWholeTablesAtAllWorkers) {
+  struct Row {
+    int line;
+    Integer K;
+    int kind;  // 0 plain, 1 zeros, 2 NaN, 3 subnormals, 4 infinite covariance
+  };
+  const Row rows[] = {{__LINE__, 97, 0}, {__LINE__, 121, 0}, {__LINE__, 97, 1},
+                      {__LINE__, 97, 2},  {__LINE__, 121, 3}, {__LINE__, 97, 4}};
+  std::mt19937 gen(99);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    const Integer K = row.K;
+    rt::Vector<Real> rho = random_autocorrelations(gen, K);
+    rt::Matrix<Real> C = bartlett_covariance(arma11_autocorrelations(0.5, 0.2, 60), K);
+    if (row.kind == 1)
+      for (Integer h = 4; h <= K; h += 3) rho(h) = 0.0f;
+    if (row.kind == 2) rho(7) = std::numeric_limits<Real>::quiet_NaN();
+    if (row.kind == 3)
+      for (Integer h = 2; h <= K; h += 5) rho(h) = Real(std::ldexp(double(h), -140));
+    if (row.kind == 4) C(3, K - 1) = std::numeric_limits<Real>::infinity();
+    const rt::Matrix<Real> whole = studentised_from_whole_tables(rho, C, 5000);
+    test::expect_same_bits_at_worker_counts([&] {
+      rt::Matrix<Real> t(K, K + 1, 1, 0);
+      t.fill(0.0f);
+      ident::studentised_corner_table(rho, C, 5000, t);
+      EXPECT_EQ(std::memcmp(t.data(), whole.data(), sizeof(Real) * std::size_t(K) * std::size_t(K + 1)), 0);
+      std::string bits;
+      test::append_bits(bits, t);
+      return bits;
+    });
+  }
 }
 
 }  // namespace

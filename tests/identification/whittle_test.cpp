@@ -6,9 +6,11 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
+#include "support/same_bits.hpp"
 #include "support/support.hpp"
 
 namespace {
@@ -233,6 +235,81 @@ TEST(FitChosenOrder, SameBitsAsOrdrevarThenWhittle) {
     EXPECT_TRUE(same_bits(fit.a, a));
     EXPECT_TRUE(same_bits(fit.s, s));
   }
+}
+
+// The recursion and the order choice on 67 components (pieces cut into
+// column blocks, the last with a remainder), with a NaN, an infinity or
+// subnormal values among the data: the same bits at every worker count.
+TEST(Whittle, BitsEqualAtAllWorkers) {
+  struct Row {
+    int line;
+    Integer t, j;  // the element changed, (0, 0) for none
+    Real value;
+  };
+  const Row rows[] = {
+      {__LINE__, 0, 0, 0.0f},
+      {__LINE__, 40, 7, std::numeric_limits<Real>::quiet_NaN()},
+      {__LINE__, 3, 67, std::numeric_limits<Real>::infinity()},
+      {__LINE__, 100, 2, std::numeric_limits<Real>::denorm_min()},
+      {__LINE__, 101, 2, -1e-40f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    Mat x = simulated_series(500, 67, 31u);
+    if (row.t > 0) x(row.t, row.j) = row.value;
+    test::expect_same_bits_at_worker_counts([&] {
+      std::string bits;
+      Mat a(5, 67 * 67), s(67, 67);
+      ident::whittle(x, a, s);
+      test::append_bits(bits, a);
+      test::append_bits(bits, s);
+      for (Integer critere : {1, 2}) {
+        const ident::detail::VarFit fit = ident::detail::fit_chosen_order(x, 6, critere);
+        test::append_bits(bits, fit.order);
+        test::append_bits(bits, fit.a);
+        test::append_bits(bits, fit.s);
+      }
+      return bits;
+    });
+  }
+}
+
+// Pairs of components (u(t), u(t+1)), each pair on its own stretch of time
+// with zeros between, so that every cross-covariance is a multiple of 1/512
+// and the recursion is exact: C[0] = I/128, and at order 1 the second
+// component of each pair is predicted exactly from time t+1 (S[1] has rows of
+// zeros) and so is the first backwards (R[1] too). Each stop is reported
+// once, from the calling thread, as the serial recursion reports it.
+TEST(Whittle, SingularStepStopsOnceAtAllWorkers) {
+  constexpr Integer kPairs = 32, kRows = 512;
+  const Real u[] = {0, 1, 0, -1, 0, 1, 0, -1};
+  Mat x(kRows, 2 * kPairs);
+  x.fill(0.0f);
+  for (Integer k = 0; k < kPairs; ++k)
+    for (Integer t = 1; t <= 8; ++t) {
+      const Integer row = 16 * k + t;
+      x(row, 2 * k + 1) = u[t - 1];
+      if (row > 1) x(row - 1, 2 * k + 2) = u[t - 1];
+    }
+  ASSERT_EQ(covariance(x, 0)(1, 1), 1.0f / 128);
+  for (int workers : {1, 2, 3, 8}) {
+    SCOPED_TRACE(workers);
+    num::set_worker_count(workers);
+    {
+      test::CapturedUnits units;
+      Mat a(1, 4 * kPairs * kPairs), s(2 * kPairs, 2 * kPairs);
+      ident::whittle(x, a, s);  // order 1 inverts C[0] only
+      Mat a3(3, 4 * kPairs * kPairs);
+      EXPECT_STOP(ident::whittle(x, a3, s), "program terminated by nrerror");
+      Integer order = -1;
+      EXPECT_STOP(ident::ordrevar(x, order, 5, 2), "program terminated by nrerror");
+      EXPECT_EQ(order, -1);
+      EXPECT_EQ(units.results(), test::records({" nrerror: singular matrix in ludcmp",
+                                                " nrerror: singular matrix in ludcmp"}));
+      EXPECT_EQ(units.console(), "");
+    }
+  }
+  num::set_worker_count(0);
 }
 
 TEST(Tabautocovmv, RawProductsLessProductOfMeans) {

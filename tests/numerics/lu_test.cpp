@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dense_reference.hpp"
+#include "support/same_bits.hpp"
 #include "support/support.hpp"
 
 namespace {
@@ -233,6 +234,52 @@ TEST(Lu, RandomMatrices) {
   EXPECT_LE(crout_error.worst(), 1.0) << "det_crout against det: " << crout_error.summary();
   std::printf("matinv residual: %s\ndet: %s\ndet_crout: %s\n", residual.summary().c_str(),
               det_error.summary().c_str(), crout_error.summary().c_str());
+}
+
+// Inverses large enough to spread their column solves (orders with a
+// remainder in every split), with a NaN, an infinity or subnormal entries,
+// and the log-determinant that shares their factor: the same bits at every
+// worker count. A row of zeros stops once, from the calling thread.
+TEST(Lu, InverseBitsEqualAtAllWorkers) {
+  struct Row {
+    int line;
+    int n;
+    int i, j;  // the element changed, (0, 0) for none
+    Real value;
+  };
+  const Real nan = std::numeric_limits<Real>::quiet_NaN(), inf = std::numeric_limits<Real>::infinity();
+  const Row rows[] = {
+      {__LINE__, 128, 0, 0, 0},     {__LINE__, 131, 0, 0, 0},    {__LINE__, 200, 0, 0, 0},
+      {__LINE__, 131, 5, 9, nan},   {__LINE__, 131, 60, 2, inf}, {__LINE__, 131, 3, 3, -inf},
+      {__LINE__, 131, 7, 1, std::numeric_limits<Real>::denorm_min()}, {__LINE__, 131, 40, 41, -3e-39f},
+  };
+  test::RandomMatrices gen(77);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    rt::Matrix<Real> a = gen.well_conditioned(row.n).first;
+    if (row.i > 0) a(row.i, row.j) = row.value;
+    test::expect_same_bits_at_worker_counts([&] {
+      std::string bits;
+      rt::Matrix<Real> inv(row.n, row.n);
+      num::matinv(a, inv);
+      test::append_bits(bits, inv);
+      const num::LogDet ld = num::log_det(a);
+      test::append_bits(bits, ld.log_abs);
+      test::append_bits(bits, ld.sign);
+      return bits;
+    });
+  }
+  rt::Matrix<Real> a = gen.well_conditioned(130).first;
+  for (int j = 1; j <= 130; ++j) a(33, j) = 0.0f;
+  for (int workers : {1, 2, 3, 8}) {
+    SCOPED_TRACE(workers);
+    num::set_worker_count(workers);
+    test::CapturedUnits units;
+    rt::Matrix<Real> inv(130, 130);
+    EXPECT_STOP(num::matinv(a, inv), "program terminated by nrerror");
+    EXPECT_EQ(units.results(), " nrerror: singular matrix in ludcmp\r\n");
+  }
+  num::set_worker_count(0);
 }
 
 }  // namespace
