@@ -154,13 +154,13 @@ void bartlettgen(rt::CRVec x_in, rt::RMat v, rt::RVec rho_in, Integer lagmax, In
   }
 
   rt::Vector<Real> gx(ordremax + 1, 0);
-  for (Integer k = 0; k <= ordremax; ++k) gx(k) = autocovemp(x, k);
+  autocovariances(x, gx);
   rt::Matrix<Real> bmat(K, K);
   rt::Vector<Real> h(lagmax + 1, 0);
   Integer lagsuf = 0;
   approxar(x, gx, bmat, lagmax, ordre, innov, h, lagsuf);
 
-  for (Integer k = 1; k <= K; ++k) rho(k) = autocoremp(x, k);
+  autocorrelations(x, rho.section(1, K));
 
   if (ordremax >= n - ordre + 1) {
     rt::write_free(rt::Unit::results, "ordremax trop grand: ordremax,n-ordre+1=", ordremax, n - ordre + 1);
@@ -179,7 +179,7 @@ void bartlettgen(rt::CRVec x_in, rt::RMat v, rt::RVec rho_in, Integer lagmax, In
   rt::Vector<Real> e2(ne);
   for (Integer t = 1; t <= ne; ++t) e2(t) = Real(double(innov(ordre + t)) * innov(ordre + t));
   rt::Vector<Real> g2(ordremax + 1, 0);
-  for (Integer k = 0; k <= ordremax; ++k) g2(k) = autocovemp(e2, k);
+  autocovariances(e2, g2);
   rt::Vector<Real> a2(std::max(ordremax, 0));
   ordrear(ne, g2, a2, s);
   const Real ge0 = autocovemp(innov.section(ordre + 1, n), 0);
@@ -212,7 +212,7 @@ void residusar(rt::CRVec x_in, rt::RMat b, Integer lagmax, Integer ordremax, Int
     return;
   }
   rt::Vector<Real> g(ordremax + 1, 0);
-  for (Integer k = 0; k <= ordremax; ++k) g(k) = autocovemp(x, k);
+  autocovariances(x, g);
   rt::Vector<Real> a(std::max(ordremax, 0));
   ordrear(n, g, a, ordre);
   rt::Vector<Real> h(lagmax + 1, 0);
