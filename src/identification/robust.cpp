@@ -70,8 +70,9 @@ void covacfrob(rt::CRVec x, Integer& p, Integer rmax, rt::RMat covrho, rt::RVec 
 
   // Lagged products Y(t,h) = x(t) x(t+h), columns numbered by lag, their
   // column means (each term divided by N before it is added), then the
-  // centred products Yc in the same storage; each column whole on one worker.
-  Mat y(rows, d, 1, 0);
+  // centred products Yc in the same storage; each column whole on one
+  // worker, which is also the first to touch its memory.
+  Mat y(rows, d, 1, 0, rt::unfilled);
   const auto columns = [&](std::int64_t h0, std::int64_t h1) {
     for (Integer h = Integer(h0); h < Integer(h1); ++h) {
       Real* col = &y.data()[std::ptrdiff_t(h) * rows];
