@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 
 #include "identification/arma_moments.hpp"
 #include "identification/statistics.hpp"
+#include "numerics/worker_pool.hpp"
 #include "runtime/format.hpp"
 
 namespace ident {
@@ -27,6 +30,21 @@ void ar_innovations(rt::CRVec x, rt::CRVec a, Integer ordre, rt::RVec innov) {
 // Adds one term to an element accumulated in place, rounding after the term.
 inline void add_term(Real& e, double term) { e = Real(double(e) + term); }
 
+// Below this many terms a Bartlett matrix is summed on the calling thread.
+constexpr double kMinParallelTerms = double(1 << 18);
+
+// Runs row(i) for i = 1..K, each row of the upper triangle (and its mirror
+// column) whole in one call: one row after another, or handed out to the
+// workers one row at a time when the K x K matrix of sums over 2P+1 lags is
+// large enough to pay for it.
+void over_rows(Integer K, Integer P, const std::function<void(Integer)>& row) {
+  if (double(K) * K * (2.0 * P + 1) < kMinParallelTerms) {
+    for (Integer i = 1; i <= K; ++i) row(i);
+    return;
+  }
+  num::parallel_for(K, [&](std::int64_t i) { row(Integer(i) + 1); });
+}
+
 }  // namespace
 
 void bartlett_sum(rt::CRVec r_in, Integer range, rt::RMat w) {
@@ -34,7 +52,7 @@ void bartlett_sum(rt::CRVec r_in, Integer range, rt::RMat w) {
   auto r = [&](Integer m) { return double(r0(std::abs(m))); };
   const Integer P = range;
   const Integer K = w.rows();
-  for (Integer i = 1; i <= K; ++i)
+  over_rows(K, P, [&](Integer i) {
     for (Integer j = i; j <= K; ++j) {
       Real& e = w(i, j);
       e = 0.0f;
@@ -49,6 +67,7 @@ void bartlett_sum(rt::CRVec r_in, Integer range, rt::RMat w) {
       }
       w(j, i) = e;
     }
+  });
 }
 
 void weighted_bartlett_sum(rt::CRVec h_in, rt::CRVec l_in, Integer range, Integer bound, rt::RMat w) {
@@ -58,7 +77,7 @@ void weighted_bartlett_sum(rt::CRVec h_in, rt::CRVec l_in, Integer range, Intege
   const Integer P = range;
   const Integer U = bound;
   const Integer K = w.rows();
-  for (Integer i = 1; i <= K; ++i)
+  over_rows(K, P, [&](Integer i) {
     for (Integer j = i; j <= K; ++j) {
       Real& e = w(i, j);
       e = 0.0f;
@@ -74,6 +93,7 @@ void weighted_bartlett_sum(rt::CRVec h_in, rt::CRVec l_in, Integer range, Intege
       }
       w(j, i) = e;
     }
+  });
 }
 
 // Only the coefficients of the previous order are kept: order k reads
