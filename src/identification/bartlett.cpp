@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 
 #include "identification/arma_moments.hpp"
 #include "identification/statistics.hpp"
+#include "numerics/worker_pool.hpp"
 #include "runtime/format.hpp"
 
 namespace ident {
@@ -27,6 +30,21 @@ void ar_innovations(rt::CRVec x, rt::CRVec a, Integer ordre, rt::RVec innov) {
 // Adds one term to an element accumulated in place, rounding after the term.
 inline void add_term(Real& e, double term) { e = Real(double(e) + term); }
 
+// Below this many terms a Bartlett matrix is summed on the calling thread.
+constexpr double kMinParallelTerms = double(1 << 18);
+
+// Runs row(i) for i = 1..K, each row of the upper triangle (and its mirror
+// column) whole in one call: one row after another, or handed out to the
+// workers one row at a time when the K x K matrix of sums over 2P+1 lags is
+// large enough to pay for it.
+void over_rows(Integer K, Integer P, const std::function<void(Integer)>& row) {
+  if (double(K) * K * (2.0 * P + 1) < kMinParallelTerms) {
+    for (Integer i = 1; i <= K; ++i) row(i);
+    return;
+  }
+  num::parallel_for(K, [&](std::int64_t i) { row(Integer(i) + 1); });
+}
+
 }  // namespace
 
 void bartlett_sum(rt::CRVec r_in, Integer range, rt::RMat w) {
@@ -36,7 +54,7 @@ void bartlett_sum(rt::CRVec r_in, Integer range, rt::RMat w) {
   auto r = [&](long long m) { return double(r0(static_cast<Integer>(std::abs(m)))); };
   const Integer P = range;
   const Integer K = w.rows();
-  for (Integer i = 1; i <= K; ++i)
+  over_rows(K, P, [&](Integer i) {
     for (Integer j = i; j <= K; ++j) {
       Real& e = w(i, j);
       e = 0.0f;
@@ -51,6 +69,7 @@ void bartlett_sum(rt::CRVec r_in, Integer range, rt::RMat w) {
       }
       w(j, i) = e;
     }
+  });
 }
 
 void weighted_bartlett_sum(rt::CRVec h_in, rt::CRVec l_in, Integer range, Integer bound, rt::RMat w) {
@@ -60,7 +79,7 @@ void weighted_bartlett_sum(rt::CRVec h_in, rt::CRVec l_in, Integer range, Intege
   const Integer P = range;
   const Integer U = bound;
   const Integer K = w.rows();
-  for (Integer i = 1; i <= K; ++i)
+  over_rows(K, P, [&](Integer i) {
     for (Integer j = i; j <= K; ++j) {
       Real& e = w(i, j);
       e = 0.0f;
@@ -76,6 +95,7 @@ void weighted_bartlett_sum(rt::CRVec h_in, rt::CRVec l_in, Integer range, Intege
       }
       w(j, i) = e;
     }
+  });
 }
 
 // Only the coefficients of the previous order are kept: order k reads
@@ -156,13 +176,13 @@ void bartlettgen(rt::CRVec x_in, rt::RMat v, rt::RVec rho_in, Integer lagmax, In
   }
 
   rt::Vector<Real> gx(ordremax + 1, 0);
-  for (Integer k = 0; k <= ordremax; ++k) gx(k) = autocovemp(x, k);
+  autocovariances(x, gx);
   rt::Matrix<Real> bmat(K, K);
   rt::Vector<Real> h(lagmax + 1, 0);
   Integer lagsuf = 0;
   approxar(x, gx, bmat, lagmax, ordre, innov, h, lagsuf);
 
-  for (Integer k = 1; k <= K; ++k) rho(k) = autocoremp(x, k);
+  autocorrelations(x, rho.section(1, K));
 
   if (ordremax >= n - ordre + 1) {
     rt::write_free(rt::Unit::results, "ordremax trop grand: ordremax,n-ordre+1=", ordremax, n - ordre + 1);
@@ -181,7 +201,7 @@ void bartlettgen(rt::CRVec x_in, rt::RMat v, rt::RVec rho_in, Integer lagmax, In
   rt::Vector<Real> e2(ne);
   for (Integer t = 1; t <= ne; ++t) e2(t) = Real(double(innov(ordre + t)) * innov(ordre + t));
   rt::Vector<Real> g2(ordremax + 1, 0);
-  for (Integer k = 0; k <= ordremax; ++k) g2(k) = autocovemp(e2, k);
+  autocovariances(e2, g2);
   rt::Vector<Real> a2(std::max(ordremax, 0));
   ordrear(ne, g2, a2, s);
   const Real ge0 = autocovemp(innov.section(ordre + 1, n), 0);
@@ -214,7 +234,7 @@ void residusar(rt::CRVec x_in, rt::RMat b, Integer lagmax, Integer ordremax, Int
     return;
   }
   rt::Vector<Real> g(ordremax + 1, 0);
-  for (Integer k = 0; k <= ordremax; ++k) g(k) = autocovemp(x, k);
+  autocovariances(x, g);
   rt::Vector<Real> a(std::max(ordremax, 0));
   ordrear(n, g, a, ordre);
   rt::Vector<Real> h(lagmax + 1, 0);

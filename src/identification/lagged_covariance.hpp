@@ -6,7 +6,9 @@
 // their comments below, element by element, with the terms of every element
 // added in increasing time order; only the way the work is scheduled differs
 // (rows taken in blocks for all lags at once, columns in vector registers).
-// The results are therefore the same bits whichever kernel width runs.
+// The results are therefore the same bits whichever kernel width runs, and
+// whatever the number of workers (numerics/worker_pool.hpp) among which the
+// sums are shared out, each sum whole on one worker.
 //
 // Kernel widths (numerics/kernel_width.hpp): `scalar` runs anywhere; `sse2`,
 // `avx2` and `avx512` use the x86-64 vector units of that name and are chosen

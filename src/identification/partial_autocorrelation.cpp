@@ -2,9 +2,13 @@
 // delta-method covariance of the partial autocorrelations.
 #include "identification/partial_autocorrelation.hpp"
 
+#include <cstddef>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "numerics/matrix_product.hpp"
+#include "numerics/worker_pool.hpp"
 
 namespace ident {
 
@@ -12,6 +16,10 @@ using rt::Integer;
 using rt::Real;
 
 namespace {
+
+// Below this much work (K^3) the Jacobian's columns are formed on the
+// calling thread alone.
+constexpr double kMinParallelWork = double(1 << 18);
 
 struct Order {
   Real num;  // rho(k) - sum phi(k-1,j) rho(k-j)
@@ -54,40 +62,53 @@ void autocorpar(rt::CRVec rho_in, rt::RVec r_in) {
 }
 
 // The derivatives D(k,j,m) = d phi(k,j) / d rho(m) are kept for two orders
-// only, d_prev(j, m) for order k-1 and d_cur(j, m) for order k.
+// only, D(k-1, ., m) and D(k, ., m). Column m of them (one rho(m)) needs no
+// other column, only the recursion's coefficients phi(k-1, .) and its
+// num, den and pkk at each order, which are computed first; the columns
+// are then handed out whole to the workers when K is large.
 void jacautocorpar(rt::CRVec rho_in, rt::RMat jac) {
   rt::CRVec rho = rho_in.with_lbound(1);
   const Integer K = rho.size();
   if (K == 0) return;
-  rt::Vector<Real> prev(K), cur(K);
+  // phi(k, 1..k) in column k.
+  rt::Matrix<Real> phi(K, K);
+  std::vector<Order> orders(std::size_t(K) + 1);
+  phi(1, 1) = rho(1);
+  for (Integer k = 2; k <= K; ++k) orders[std::size_t(k)] = durbin_levinson_step(rho, k, phi.column(k - 1), phi.column(k));
   rt::Matrix<Real> d_prev(K, K), d_cur(K, K);
   d_prev.fill(0.0f);
   d_cur.fill(0.0f);
-  cur(1) = rho(1);
-  d_cur(1, 1) = 1.0f;
-  for (Integer m = 1; m <= K; ++m) jac(1, m) = d_cur(1, m);
-
-  for (Integer k = 2; k <= K; ++k) {
-    std::swap(prev, cur);
-    std::swap(d_prev, d_cur);
-    const Order o = durbin_levinson_step(rho, k, prev, cur);
-    const double den2 = double(o.den) * o.den;
-    for (Integer m = 1; m <= k; ++m) {
-      double s_num = 0, s_den = 0;
-      for (Integer j = 1; j <= k - 1; ++j) {
-        s_num += Real(double(rho(k - j)) * d_prev(j, m));
-        s_den += Real(double(rho(j)) * d_prev(j, m));
+  const auto column = [&](std::int64_t c) {
+    const Integer m = Integer(c) + 1;
+    Real* dp = d_prev.data() + std::ptrdiff_t(m - 1) * K - 1;  // dp[j] = D(., j, m), j from 1
+    Real* dc = d_cur.data() + std::ptrdiff_t(m - 1) * K - 1;
+    if (m == 1) dc[1] = 1.0f;
+    jac(jac.row_lbound(), jac.col_lbound() + m - 1) = dc[1];
+    for (Integer k = 2; k <= K; ++k) {
+      std::swap(dp, dc);
+      const Order& o = orders[std::size_t(k)];
+      const Real* prev = phi.data() + std::ptrdiff_t(k - 2) * K - 1;  // prev[j] = phi(k-1, j)
+      if (m <= k) {
+        const double den2 = double(o.den) * o.den;
+        double s_num = 0, s_den = 0;
+        for (Integer j = 1; j <= k - 1; ++j) {
+          s_num += Real(double(rho(k - j)) * dp[j]);
+          s_den += Real(double(rho(j)) * dp[j]);
+        }
+        const Real dnum = Real(-s_num + (m == k ? 1.0 : 0.0) - (m < k ? double(prev[k - m]) : 0.0));
+        const Real dden = Real(-s_den - (m < k ? double(prev[m]) : 0.0));
+        dc[k] = Real((double(o.den) * dnum - double(o.num) * dden) / den2);
+      } else {
+        dc[k] = 0.0f;
       }
-      const Real dnum = Real(-s_num + (m == k ? 1.0 : 0.0) - (m < k ? double(prev(k - m)) : 0.0));
-      const Real dden = Real(-s_den - (m < k ? double(prev(m)) : 0.0));
-      d_cur(k, m) = Real((double(o.den) * dnum - double(o.num) * dden) / den2);
+      for (Integer j = 1; j <= k - 1; ++j) dc[j] = Real(double(dp[j]) - double(o.pkk) * dp[k - j] - double(prev[k - j]) * dc[k]);
+      jac(jac.row_lbound() + k - 1, jac.col_lbound() + m - 1) = dc[k];
     }
-    for (Integer m = k + 1; m <= K; ++m) d_cur(k, m) = 0.0f;
-    for (Integer j = 1; j <= k - 1; ++j)
-      for (Integer m = 1; m <= K; ++m)
-        d_cur(j, m) =
-            Real(double(d_prev(j, m)) - double(o.pkk) * d_prev(k - j, m) - double(prev(k - j)) * d_cur(k, m));
-    for (Integer m = 1; m <= K; ++m) jac(k, m) = d_cur(k, m);
+  };
+  if (double(K) * K * K < kMinParallelWork) {
+    for (Integer m = 0; m < K; ++m) column(m);
+  } else {
+    num::parallel_for(K, column);
   }
 }
 

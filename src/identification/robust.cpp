@@ -10,6 +10,7 @@
 #include "identification/robust.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "identification/arma_moments.hpp"
 #include "identification/bartlett.hpp"
@@ -19,6 +20,7 @@
 #include "numerics/lu.hpp"
 #include "numerics/matrix_helpers.hpp"
 #include "numerics/matrix_product.hpp"
+#include "numerics/worker_pool.hpp"
 #include "runtime/format.hpp"
 
 namespace ident {
@@ -26,6 +28,10 @@ namespace ident {
 namespace {
 
 using Mat = rt::Matrix<Real>;
+
+// Below this many products the lagged products are formed on the calling
+// thread alone.
+constexpr double kMinParallelTerms = double(1 << 18);
 
 // omega = (I - A(1) - ... - A(p))^-1 S (I - ...)^-T for the coefficient
 // matrices of `a` (p x d*d, lag by row) and the residual covariance s.
@@ -64,16 +70,24 @@ void covacfrob(rt::CRVec x, Integer& p, Integer rmax, rt::RMat covrho, rt::RVec 
 
   // Lagged products Y(t,h) = x(t) x(t+h), columns numbered by lag, their
   // column means (each term divided by N before it is added), then the
-  // centred products Yc in the same storage.
-  Mat y(rows, d, 1, 0);
-  for (Integer h = 0; h <= k; ++h) {
-    Real* col = &y.data()[std::ptrdiff_t(h) * rows];
-    Real mean = 0.0f;
-    for (Integer t = 1; t <= rows; ++t) {
-      col[t - 1] = Real(double(xv(t)) * xv(t + h));
-      mean = Real(double(mean) + double(col[t - 1]) / rows);
+  // centred products Yc in the same storage; each column whole on one
+  // worker, which is also the first to touch its memory.
+  Mat y(rows, d, 1, 0, rt::unfilled);
+  const auto columns = [&](std::int64_t h0, std::int64_t h1) {
+    for (Integer h = Integer(h0); h < Integer(h1); ++h) {
+      Real* col = &y.data()[std::ptrdiff_t(h) * rows];
+      Real mean = 0.0f;
+      for (Integer t = 1; t <= rows; ++t) {
+        col[t - 1] = Real(double(xv(t)) * xv(t + h));
+        mean = Real(double(mean) + double(col[t - 1]) / rows);
+      }
+      for (Integer t = 1; t <= rows; ++t) col[t - 1] = Real(double(col[t - 1]) - mean);
     }
-    for (Integer t = 1; t <= rows; ++t) col[t - 1] = Real(double(col[t - 1]) - mean);
+  };
+  if (double(rows) * d < kMinParallelTerms) {
+    columns(0, d);
+  } else {
+    num::parallel_blocks(d, 1, num::worker_count(), columns);
   }
 
   // Order and fit of the vector autoregression, from one set of
@@ -115,7 +129,7 @@ void densspec0(rt::CRMat y, Integer p, rt::RMat omega) {
 void autocorapprox(rt::CRVec x, rt::RVec rho) {
   const Integer n = x.size(), top = std::min(n / 2, 30);
   rt::Vector<Real> g(top + 1, 0);
-  for (Integer h = 0; h <= top; ++h) g(h) = autocovemp(x, h);
+  autocovariances(x, g);
   rt::Vector<Real> a(top);
   Integer ordre = 0;
   ordrear(n, g, a, ordre);

@@ -3,12 +3,16 @@
 // Sums accumulate in double precision; every quotient, difference and square
 // root is taken in double precision and the result is rounded to a Real once,
 // when it is returned. An empty series gives NaN from every routine that
-// divides by its length.
+// divides by its length. The vectors of autocovariances and autocorrelations
+// share their lags out among the workers, each lag's sum whole on one.
 #include "identification/statistics.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 
+#include "numerics/worker_pool.hpp"
 #include "runtime/format.hpp"
 
 namespace ident {
@@ -22,6 +26,29 @@ double sum_of(rt::CRVec x) {
   double s = 0;
   for (Integer i = 1; i <= x.size(); ++i) s += x(i);
   return s;
+}
+
+// autocovemp at lag h >= 0 about the mean m = moyenne(x).
+Real autocov_about(rt::CRVec x, long long h, Real m) {
+  const Integer n = x.size();
+  double s = 0;
+  for (long long i = 1; i <= n - h; ++i) {
+    const Real a = Real(double(x(Integer(i))) - m);
+    const Real b = Real(double(x(Integer(i + h))) - m);
+    s += double(a) * b;
+  }
+  return Real(s / n);
+}
+
+// Below this many terms the lags are computed on the calling thread alone.
+constexpr double kMinParallelTerms = double(1 << 18);
+
+// Runs lags(first, last) over the lags 0..count-1 of a series of n values,
+// shared out among the workers when there is enough work; each lag is
+// computed whole by one call.
+void over_lags(Integer count, Integer n, const std::function<void(std::int64_t, std::int64_t)>& lags) {
+  if (double(count) * n < kMinParallelTerms) return lags(0, count);
+  num::parallel_blocks(count, 1, 2 * std::int64_t(num::worker_count()), lags);
 }
 
 }  // namespace
@@ -45,17 +72,23 @@ Real ecartype(rt::CRVec x) {
 
 // Centred on the Real mean of the whole series; the divisor is n at every
 // lag. Each centred value is rounded to a Real before the products are taken.
-Real autocovemp(rt::CRVec x, Integer k) {
-  const Integer n = x.size();
-  const long long h = lag_of(k);
+Real autocovemp(rt::CRVec x, Integer k) { return autocov_about(x, lag_of(k), moyenne(x)); }
+
+// The mean and the lag-0 term are the same bits at every lag: taken once.
+void autocovariances(rt::CRVec x, rt::RVec g) {
   const Real m = moyenne(x);
-  double s = 0;
-  for (long long i = 1; i <= n - h; ++i) {
-    const Real a = Real(double(x(Integer(i))) - m);
-    const Real b = Real(double(x(Integer(i + h))) - m);
-    s += double(a) * b;
-  }
-  return Real(s / n);
+  over_lags(g.size(), x.size(), [&](std::int64_t k0, std::int64_t k1) {
+    for (Integer k = Integer(k0); k < Integer(k1); ++k) g(g.lbound() + k) = autocov_about(x, k, m);
+  });
+}
+
+void autocorrelations(rt::CRVec x, rt::RVec rho) {
+  const Real m = moyenne(x);
+  const Real den = autocov_about(x, 0, m);
+  over_lags(rho.size(), x.size(), [&](std::int64_t k0, std::int64_t k1) {
+    for (Integer k = Integer(k0); k < Integer(k1); ++k)
+      rho(rho.lbound() + k) = Real(double(autocov_about(x, k + 1, m)) / den);
+  });
 }
 
 Real autocoremp(rt::CRVec x, Integer k) {
@@ -84,7 +117,7 @@ void autocorvect(rt::CRVec x, Integer lag, rt::RVec rho) {
     rt::write_free(rt::Unit::results, "lag trop grand:  lag,n", lag, n);
     return;
   }
-  for (Integer h = 1; h <= lag; ++h) rho(h) = autocoremp(x, h);
+  autocorrelations(x, rho.section(1, lag));
 }
 
 // Heap sort with a sift-down loop; comparisons are strict, so a NaN never

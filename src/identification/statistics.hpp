@@ -22,6 +22,12 @@ Real autocovemp(rt::CRVec x, Integer k);
 Real autocoremp(rt::CRVec x, Integer k);
 Real autocovnc(rt::CRVec x, Integer k);
 Real autocornc(rt::CRVec x, Integer k);
+// g(lb + k) = autocovemp(x, k) for k = 0..size-1 (lb the lower bound of g),
+// the same bits as that loop.
+void autocovariances(rt::CRVec x, rt::RVec g);
+// rho(lb + h - 1) = autocoremp(x, h) for h = 1..size (lb the lower bound of
+// rho), the same bits as that loop; lags of n or more give 0.
+void autocorrelations(rt::CRVec x, rt::RVec rho);
 // rho(1..lag) = autocoremp(x, h); "lag trop grand:  lag,n" when lag >= n.
 void autocorvect(rt::CRVec x, Integer lag, rt::RVec rho);
 // result(1..n) = x sorted ascending.

@@ -1,24 +1,29 @@
 // The matrix product runs a kernel per vector width (see
 // matrix_product_tiles.inc), chosen at run time; the plain loop below is the
 // scalar width and the definition every other width reproduces bit for bit.
+// Large products share their columns out among the workers (whole columns
+// each, so the bits do not depend on the worker count).
 
 #include "numerics/matrix_product.hpp"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "numerics/errors.hpp"
 #include "numerics/vector_lanes.hpp"
+#include "numerics/worker_pool.hpp"
 
 namespace num {
 
 namespace {
 
-// Column j of the result advances all its rows together over the inner
-// index: each element keeps its own order of operations.
-void plain_product(rt::CRMat x, rt::CRMat y, rt::RMat out) {
-  const Integer m = x.rows(), n = x.cols(), p = y.cols();
-  for (Integer j = 0; j < p; ++j) {
+// Columns j0..j1-1 of the result: column j advances all its rows together
+// over the inner index, each element keeping its own order of operations.
+void plain_product(rt::CRMat x, rt::CRMat y, rt::RMat out, Integer j0, Integer j1) {
+  const Integer m = x.rows(), n = x.cols();
+  for (Integer j = j0; j < j1; ++j) {
     Real* o = out.data() + std::ptrdiff_t(j) * out.ld();
     for (Integer i = 0; i < m; ++i) o[i] = 0.0f;
     for (Integer k = 0; k < n; ++k) {
@@ -63,6 +68,20 @@ struct V : lanes::Avx512 {
 // Square blocks of the transpose, so that both sides stay in the cache.
 constexpr Integer kTransposeBlock = 32;
 
+// Products of fewer multiply-adds run on the calling thread: waking the
+// workers costs more than they save (about 128^3, by measurement). Larger
+// ones are shared out in parts of at least kProductWorkPerPart, at most two
+// per worker so that a worker slowed by another process is made up for.
+constexpr double kMinParallelProduct = double(1 << 21);
+constexpr double kProductWorkPerPart = double(1 << 18);
+
+// Parts into which the columns of an m x n by n x p product are shared out.
+std::int64_t product_parts(Integer m, Integer n, Integer p) {
+  const double work = double(m) * double(n) * double(p);
+  if (work < kMinParallelProduct) return 1;
+  return std::clamp<std::int64_t>(std::int64_t(work / kProductWorkPerPart), 1, 2 * std::int64_t(worker_count()));
+}
+
 }  // namespace
 
 void matmul(rt::CRMat x, rt::CRMat y, rt::RMat out) { matmul(x, y, out, best_kernel_width()); }
@@ -73,17 +92,21 @@ void matmul(rt::CRMat x, rt::CRMat y, rt::RMat out, KernelWidth w) {
   const Integer p = assert_eq2(y.cols(), out.cols(), "matmul");
   if (m == 0 || p == 0) return;
   if (!kernel_width_supported(w)) w = KernelWidth::scalar;
+  const std::int64_t parts = product_parts(m, x.cols(), p);
   switch (w) {
 #ifdef LVQ_X86_KERNELS
     case KernelWidth::sse2:
-      return sse2_kernels::product(x, y, out);
+      return sse2_kernels::product(x, y, out, parts);
     case KernelWidth::avx2:
-      return avx2_kernels::product(x, y, out);
+      return avx2_kernels::product(x, y, out, parts);
     case KernelWidth::avx512:
-      return avx512_kernels::product(x, y, out);
+      return avx512_kernels::product(x, y, out, parts);
 #endif
     default:
-      return plain_product(x, y, out);
+      if (parts == 1) return plain_product(x, y, out, 0, p);
+      return parallel_blocks(p, 1, parts, [&](std::int64_t j0, std::int64_t j1) {
+        plain_product(x, y, out, Integer(j0), Integer(j1));
+      });
   }
 }
 

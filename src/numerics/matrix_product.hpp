@@ -16,6 +16,9 @@
 // (the `scalar` width), NaN payloads aside: when two different NaNs meet in
 // a sum, which one it keeps follows the operand order the compiler chose, in
 // the plain loop as in the kernels.
+//
+// A large product shares whole columns of its result out among the workers
+// (numerics/worker_pool.hpp), so its bits do not depend on their number.
 #pragma once
 
 #include "numerics/kernel_width.hpp"

@@ -14,7 +14,8 @@
 //
 // Owning arrays are filled on creation with a defined value: a quiet NaN for
 // Reals, zero otherwise (Integers, doubles are zero too), so that an element
-// no routine wrote never reads as garbage. Creating one that cannot be held
+// no routine wrote never reads as garbage. The one exception is a matrix made
+// with the tag `unfilled`, whose caller writes every element before any read. Creating one that cannot be held
 // throws the memory failure (see failure.hpp).
 //
 // Element access checks its bounds when RT_CHECK_BOUNDS is defined (debug and
@@ -30,12 +31,20 @@
 #include <new>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "runtime/failure.hpp"
 #include "runtime/real.hpp"
 
 namespace rt {
+
+// Tag of the owning matrices whose caller writes every element before any is
+// read: their storage is not filled on creation, so that the threads that
+// write it first touch its pages (a large work array is then not first
+// cleared on one thread).
+struct Unfilled {};
+inline constexpr Unfilled unfilled{};
 
 namespace detail {
 
@@ -91,6 +100,16 @@ struct StorageAllocator {
     return static_cast<T*>(p);
   }
   void deallocate(T* p, std::size_t n) noexcept { release_storage(p, n * sizeof(T)); }
+  // Elements made without a value are left as the memory holds them (see
+  // Unfilled); with a value they are copies of it.
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
   template <class U>
   bool operator==(const StorageAllocator<U>&) const noexcept {
     return true;
@@ -255,6 +274,15 @@ class Storage {
       memory_failure();
     }
   }
+  Storage(long long count, Unfilled) : count_(count < 0 ? 0 : count) {
+    reserve_bytes(count_, sizeof(T));
+    try {
+      data_.resize(static_cast<std::size_t>(count_));
+    } catch (const std::bad_alloc&) {
+      release_bytes(count_, sizeof(T));
+      memory_failure();
+    }
+  }
   Storage(const Storage& o) : Storage(o.count_) { std::copy(o.data_.begin(), o.data_.end(), data_.begin()); }
   Storage(Storage&& o) noexcept : data_(std::move(o.data_)), count_(o.count_) { o.count_ = 0; }
   Storage& operator=(Storage o) noexcept {
@@ -325,6 +353,14 @@ class Matrix {
         row_lbound_(row_lbound),
         col_lbound_(col_lbound),
         store_(static_cast<long long>(rows_) * cols_) {}
+  // The same with its elements left unfilled: the caller writes every one
+  // before any is read.
+  Matrix(Integer rows, Integer cols, Integer row_lbound, Integer col_lbound, Unfilled)
+      : rows_(rows < 0 ? 0 : rows),
+        cols_(cols < 0 ? 0 : cols),
+        row_lbound_(row_lbound),
+        col_lbound_(col_lbound),
+        store_(static_cast<long long>(rows_) * cols_, unfilled) {}
 
   Integer rows() const { return rows_; }
   Integer cols() const { return cols_; }

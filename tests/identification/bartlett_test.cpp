@@ -13,6 +13,7 @@
 #include "identification/arma_moments.hpp"
 #include "identification/statistics.hpp"
 #include "support/support.hpp"
+#include "support/worker_counts.hpp"
 
 namespace {
 
@@ -142,6 +143,35 @@ TEST(BartlettSums, WeightedSumReadsHUpToTheBound) {
                                2 * hz(k) * hz(j) * hz(k + i) + hz(k + i) * hz(k + j) + hz(k + i) * hz(k - j));
       EXPECT_NEAR(w(i, j), s, 64 * std::numeric_limits<float>::epsilon()) << i << "," << j;
     }
+}
+
+TEST(BartlettSums, BitsEqualAtAllWorkers) {
+  // Matrices large enough for their rows to be handed out (K = 61, 2P+1 =
+  // 161 lags), with a subnormal, an infinity and a NaN among the lags of the
+  // second series.
+  const Integer K = 61, P = 80, U = 90;
+  for (bool specials : {false, true}) {
+    SCOPED_TRACE(specials);
+    rt::Vector<Real> r(U + K + 1, 0), l(U + K + 1, 0);
+    for (Integer k = 0; k <= U + K; ++k) {
+      r(k) = Real(std::pow(-0.93, k) + 0.01 * std::sin(double(k)));
+      l(k) = Real(1.0 / (1 + k));
+    }
+    if (specials) {
+      r(7) = std::numeric_limits<Real>::denorm_min();
+      r(30) = std::numeric_limits<Real>::infinity();
+      r(75) = std::numeric_limits<Real>::quiet_NaN();
+    }
+    test::expect_same_bytes_at_all_worker_counts([&] {
+      rt::Matrix<Real> w(K, K), v(K, K);
+      ident::bartlett_sum(r, P, w);
+      ident::weighted_bartlett_sum(r, l, P, U, v);
+      std::vector<unsigned char> bytes;
+      test::append_bytes(bytes, w.data(), std::size_t(K * K));
+      test::append_bytes(bytes, v.data(), std::size_t(K * K));
+      return bytes;
+    });
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+#include "support/worker_counts.hpp"
+
 namespace {
 
 using ident::detail::KernelWidth;
@@ -126,6 +128,66 @@ TEST(LaggedCovariances, SpecialValuesFollowThePlainLoop) {
     std::vector<rt::RMat> views(got.begin(), got.end());
     ident::detail::lagged_covariances(x, 0, 4, views, w);
     for (std::size_t k = 0; k < got.size(); ++k) expect_same_bits(want[k], got[k], "C");
+  }
+}
+
+// awkward_matrix with zeros of both signs, subnormals, an infinity and two
+// kinds of NaN among its entries.
+rt::Matrix<Real> special_matrix(Integer n, Integer d, unsigned seed) {
+  rt::Matrix<Real> x = awkward_matrix(n, d, seed);
+  const Real specials[] = {0.0f, -0.0f, std::numeric_limits<float>::denorm_min(), -1.0e-40f, 3.0e38f};
+  for (Integer t = 1; t <= n; t += 7) x(t, 1 + t % d) = specials[t % 5];
+  x(n / 3 + 1, d) = std::numeric_limits<float>::infinity();
+  x(n / 2 + 1, 1) = std::numeric_limits<float>::quiet_NaN();
+  x(n / 2 + 2, (d + 1) / 2) = std::bit_cast<Real>(std::uint32_t(0xffc00000u));
+  return x;
+}
+
+TEST(LaggedCovariances, BitsEqualAtAllWorkers) {
+  // Row and vector tiles with remainders, several shared blocks with a short
+  // last one, lags above zero only, a tail of times long enough to be shared
+  // out (hi = 40), and columns long enough to share out their means.
+  const Shape shapes[] = {
+      {__LINE__, 1500, 23, 0, 5},
+      {__LINE__, 900, 19, 3, 7},
+      {__LINE__, 300, 40, 0, 40},
+      {__LINE__, 700, 9, 0, 20},
+      {__LINE__, 22000, 24, 2, 2},  // column means shared out too
+  };
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(s.line);
+    for (bool specials : {false, true}) {
+      const rt::Matrix<Real> x =
+          specials ? special_matrix(s.n, s.d, unsigned(s.line)) : awkward_matrix(s.n, s.d, unsigned(s.line));
+      for (KernelWidth w : ident::detail::available_kernel_widths()) {
+        SCOPED_TRACE(ident::detail::kernel_width_name(w));
+        test::expect_same_bytes_at_all_worker_counts([&] {
+          std::vector<rt::Matrix<Real>> got(std::size_t(s.hi - s.lo + 1), rt::Matrix<Real>(s.d, s.d));
+          std::vector<rt::RMat> views(got.begin(), got.end());
+          ident::detail::lagged_covariances(x, s.lo, s.hi, views, w);
+          std::vector<unsigned char> bytes;
+          for (const rt::Matrix<Real>& g : got) test::append_bytes(bytes, g.data(), std::size_t(s.d * s.d));
+          return bytes;
+        });
+      }
+    }
+  }
+}
+
+TEST(OuterProductSum, BitsEqualAtAllWorkers) {
+  for (Integer d : {37, 70}) {
+    SCOPED_TRACE(d);
+    const rt::Matrix<Real> x = special_matrix(1100, d, unsigned(d));
+    for (KernelWidth w : ident::detail::available_kernel_widths()) {
+      SCOPED_TRACE(ident::detail::kernel_width_name(w));
+      test::expect_same_bytes_at_all_worker_counts([&] {
+        rt::Matrix<Real> g(d, d);
+        ident::detail::outer_product_sum(x, g, w);
+        std::vector<unsigned char> bytes;
+        test::append_bytes(bytes, g.data(), std::size_t(d * d));
+        return bytes;
+      });
+    }
   }
 }
 

@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
+
+#include "support/worker_counts.hpp"
 
 namespace {
 
@@ -78,6 +81,75 @@ TEST(PartialAutocorrelation, JacobianMatchesFiniteDifferences) {
         EXPECT_EQ(j(k, m), 0.0f) << k << "," << m;
       }
     }
+  }
+}
+
+// The Jacobian as the recursion forms it order by order over whole K x K
+// matrices of derivatives, each product rounded to a Real before the
+// double-precision sums.
+rt::Matrix<Real> jacobian_by_orders(const rt::Vector<Real>& rho) {
+  const Integer K = rho.size();
+  rt::Matrix<Real> jac(K, K), d_prev(K, K), d_cur(K, K);
+  rt::Vector<Real> prev(K), cur(K);
+  d_prev.fill(0.0f);
+  d_cur.fill(0.0f);
+  cur(1) = rho(1);
+  d_cur(1, 1) = 1.0f;
+  for (Integer m = 1; m <= K; ++m) jac(1, m) = d_cur(1, m);
+  for (Integer k = 2; k <= K; ++k) {
+    std::swap(prev, cur);
+    std::swap(d_prev, d_cur);
+    double s_num = 0, s_den = 0;
+    for (Integer j = 1; j <= k - 1; ++j) {
+      s_num += Real(double(prev(j)) * rho(k - j));
+      s_den += Real(double(prev(j)) * rho(j));
+    }
+    const Real num = Real(double(rho(k)) - s_num), den = Real(1.0 - s_den), pkk = Real(double(num) / den);
+    for (Integer j = 1; j <= k - 1; ++j) cur(j) = Real(double(prev(j)) - double(pkk) * prev(k - j));
+    cur(k) = pkk;
+    for (Integer m = 1; m <= k; ++m) {
+      double d_num = 0, d_den = 0;
+      for (Integer j = 1; j <= k - 1; ++j) {
+        d_num += Real(double(rho(k - j)) * d_prev(j, m));
+        d_den += Real(double(rho(j)) * d_prev(j, m));
+      }
+      const Real dnum = Real(-d_num + (m == k ? 1.0 : 0.0) - (m < k ? double(prev(k - m)) : 0.0));
+      const Real dden = Real(-d_den - (m < k ? double(prev(m)) : 0.0));
+      d_cur(k, m) = Real((double(den) * dnum - double(num) * dden) / (double(den) * den));
+    }
+    for (Integer m = k + 1; m <= K; ++m) d_cur(k, m) = 0.0f;
+    for (Integer j = 1; j <= k - 1; ++j)
+      for (Integer m = 1; m <= K; ++m)
+        d_cur(j, m) = Real(double(d_prev(j, m)) - double(pkk) * d_prev(k - j, m) - double(prev(k - j)) * d_cur(k, m));
+    for (Integer m = 1; m <= K; ++m) jac(k, m) = d_cur(k, m);
+  }
+  return jac;
+}
+
+TEST(PartialAutocorrelation, JacobianBitsEqualAtAllWorkers) {
+  // K = 70: the columns are handed out. The second sequence holds a
+  // subnormal, an infinity and a NaN.
+  const Integer K = 70;
+  for (bool specials : {false, true}) {
+    SCOPED_TRACE(specials);
+    rt::Vector<Real> rho(K);
+    for (Integer k = 1; k <= K; ++k) rho(k) = Real(0.8 * std::pow(-0.9, k) + 0.05 * std::cos(double(k)));
+    if (specials) {
+      rho(40) = std::numeric_limits<Real>::denorm_min();
+      rho(50) = std::numeric_limits<Real>::infinity();
+      rho(60) = std::numeric_limits<Real>::quiet_NaN();
+    }
+    const rt::Matrix<Real> want = jacobian_by_orders(rho);
+    std::vector<unsigned char> want_bytes;
+    test::append_bytes(want_bytes, want.data(), std::size_t(K * K));
+    test::expect_same_bytes_at_all_worker_counts([&] {
+      rt::Matrix<Real> jac(K, K);
+      ident::jacautocorpar(rho, jac);
+      std::vector<unsigned char> bytes;
+      test::append_bytes(bytes, jac.data(), std::size_t(K * K));
+      EXPECT_TRUE(bytes == want_bytes) << "against the recursion by whole matrices";
+      return bytes;
+    });
   }
 }
 

@@ -14,6 +14,7 @@
 #include "identification/whittle.hpp"
 #include "numerics/lu.hpp"
 #include "support/support.hpp"
+#include "support/worker_counts.hpp"
 
 namespace {
 
@@ -100,12 +101,13 @@ TEST(Covacfrob, SameBitsAsTheStepByStepRoute) {
     int line;
     Integer n, k, rmax, critere;
     bool fitted;  // whether the chosen order is above zero
+    unsigned seed;
   };
-  const Row rows[] = {{__LINE__, 400, 4, 20, 2, true}, {__LINE__, 400, 4, 20, 1, true},
-                      {__LINE__, 150, 6, 3, 1, true}, {__LINE__, 400, 3, 0, 2, false}};
+  const Row rows[] = {{__LINE__, 400, 4, 20, 2, true, 104}, {__LINE__, 400, 4, 20, 1, true, 104},
+                      {__LINE__, 150, 6, 3, 1, true, 105}, {__LINE__, 400, 3, 0, 2, false, 105}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
-    const Vec x = simulated_series(row.n, unsigned(row.line));
+    const Vec x = simulated_series(row.n, row.seed);
     const Estimate e = estimate(x, row.k, row.rmax, row.critere);
     const Mat yc = centred_products(x, row.k);
     Integer p = -1;
@@ -128,6 +130,20 @@ TEST(Covacfrob, SameBitsAsTheStepByStepRoute) {
     EXPECT_TRUE(same_bits(e.covrho, product(j, product(omega, jt))));
     for (Integer h = 1; h <= row.k; ++h) EXPECT_EQ(std::bit_cast<std::uint32_t>(e.rho(h)), std::bit_cast<std::uint32_t>(rho(h)));
   }
+}
+
+TEST(Covacfrob, BitsEqualAtAllWorkers) {
+  // Long enough for the lagged products, their covariance tables and the
+  // autocorrelations to be shared out.
+  const Vec x = simulated_series(25000, 23u);
+  test::expect_same_bytes_at_all_worker_counts([&] {
+    const Estimate e = estimate(x, 12, 20, 2);
+    std::vector<unsigned char> bytes;
+    test::append_bytes(bytes, &e.p, 1);
+    test::append_bytes(bytes, e.covrho.data(), std::size_t(12 * 12));
+    test::append_bytes(bytes, e.rho.data(), 12);
+    return bytes;
+  });
 }
 
 TEST(Covacfrob, OneLagClosedForm) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/support.hpp"
+#include "support/worker_counts.hpp"
 
 namespace {
 
@@ -104,6 +105,42 @@ TEST(Statistics, AutocorvectFillsUpToLagOrReportsLagTooLarge) {
     EXPECT_EQ(units.results(), "");
     for (Integer h = 1; h <= 3; ++h) EXPECT_EQ(rho(h), ident::autocoremp(x, h)) << h;
     EXPECT_EQ(rho(4), sentinel);
+  }
+}
+
+TEST(Statistics, AutocovariancesAndAutocorrelationsBitsEqualAtAllWorkers) {
+  // Long enough for the lags to be shared out; lags past the end give 0. The
+  // series with an infinity, a NaN and subnormals gives NaNs throughout.
+  for (bool specials : {false, true}) {
+    SCOPED_TRACE(specials);
+    const Integer n = 6000;
+    rt::Vector<Real> x(n);
+    for (Integer t = 1; t <= n; ++t) x(t) = Real(std::sin(0.37 * t) * (1 + t % 11) + 1e3 * (t % 3));
+    if (specials) {
+      x(10) = std::numeric_limits<Real>::denorm_min();
+      x(11) = -std::numeric_limits<Real>::denorm_min();
+      x(500) = std::numeric_limits<Real>::infinity();
+      x(900) = std::numeric_limits<Real>::quiet_NaN();
+    }
+    const auto loops = [&](rt::Vector<Real>& g, rt::Vector<Real>& rho) {
+      for (Integer k = 0; k < g.size(); ++k) g(k) = ident::autocovemp(x, k);
+      for (Integer h = 1; h <= rho.size(); ++h) rho(h) = ident::autocoremp(x, h);
+    };
+    rt::Vector<Real> g_loop(n + 3, 0), rho_loop(70);
+    loops(g_loop, rho_loop);
+    test::expect_same_bytes_at_all_worker_counts([&] {
+      rt::Vector<Real> g(n + 3, 0), rho(70);
+      ident::autocovariances(x, g);
+      ident::autocorrelations(x, rho);
+      std::vector<unsigned char> bytes;
+      test::append_bytes(bytes, g.data(), std::size_t(g.size()));
+      test::append_bytes(bytes, rho.data(), std::size_t(rho.size()));
+      std::vector<unsigned char> loop_bytes;
+      test::append_bytes(loop_bytes, g_loop.data(), std::size_t(g_loop.size()));
+      test::append_bytes(loop_bytes, rho_loop.data(), std::size_t(rho_loop.size()));
+      EXPECT_EQ(bytes, loop_bytes) << "against autocovemp and autocoremp lag by lag";
+      return bytes;
+    });
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/support.hpp"
+#include "support/worker_counts.hpp"
 
 namespace {
 
@@ -109,6 +110,39 @@ TEST(Matmul, EveryKernelWidthGivesThePlainBits) {
           ADD_FAILURE() << "element " << e << ": " << got.buf[e] << " (0x" << std::hex << bits(got.buf[e])
                         << ") against " << want.buf[e] << " (0x" << bits(want.buf[e]) << ")";
       EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
+TEST(Matmul, BitsEqualAtAllWorkers) {
+  // Products large enough to be shared out, with partial panels and tiles of
+  // columns, views inside larger storage, and special values among the entries.
+  struct Row {
+    int line;
+    Integer m, n, p, ld_extra, offset;
+  };
+  const Row rows[] = {
+      {__LINE__, 150, 90, 211, 0, 0},
+      {__LINE__, 33, 1000, 129, 3, 5},
+      {__LINE__, 301, 301, 301, 0, 0},
+      {__LINE__, 257, 64, 1003, 1, 2},
+  };
+  std::mt19937 gen(23);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.line);
+    Placed x(r.m, r.n, r.m + r.ld_extra, 1, 1, r.offset), y(r.n, r.p, r.n + r.ld_extra, 1, 1, r.offset);
+    fill(x, gen, true);
+    fill(y, gen, true);
+    x.at(0, 0) = std::numeric_limits<Real>::quiet_NaN();  // a second kind of NaN
+    for (num::KernelWidth w : num::available_kernel_widths()) {
+      SCOPED_TRACE(num::kernel_width_name(w));
+      test::expect_same_bytes_at_all_worker_counts([&] {
+        Placed got(r.m, r.p, r.m + r.ld_extra, 1, 1, r.offset);
+        num::matmul(x.view, y.view, got.view, w);
+        std::vector<unsigned char> bytes;
+        test::append_bytes(bytes, got.buf.data(), got.buf.size());
+        return bytes;
+      });
     }
   }
 }
