@@ -162,11 +162,11 @@ TEST(BartlettSums, BitsEqualAtAllWorkers) {
       r(30) = std::numeric_limits<Real>::infinity();
       r(75) = std::numeric_limits<Real>::quiet_NaN();
     }
-    test::expect_same_bytes_at_all_worker_counts([&] {
+    test::expect_same_bits_at_worker_counts([&] {
       rt::Matrix<Real> w(K, K), v(K, K);
       ident::bartlett_sum(r, P, w);
       ident::weighted_bartlett_sum(r, l, P, U, v);
-      std::vector<unsigned char> bytes;
+      std::string bytes;
       test::append_bytes(bytes, w.data(), std::size_t(K * K));
       test::append_bytes(bytes, v.data(), std::size_t(K * K));
       return bytes;

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/same_bits.hpp"
+#include "support/worker_counts.hpp"
 #include "support/support.hpp"
 
 namespace {

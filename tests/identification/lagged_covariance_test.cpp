@@ -161,11 +161,11 @@ TEST(LaggedCovariances, BitsEqualAtAllWorkers) {
           specials ? special_matrix(s.n, s.d, unsigned(s.line)) : awkward_matrix(s.n, s.d, unsigned(s.line));
       for (KernelWidth w : ident::detail::available_kernel_widths()) {
         SCOPED_TRACE(ident::detail::kernel_width_name(w));
-        test::expect_same_bytes_at_all_worker_counts([&] {
+        test::expect_same_bits_at_worker_counts([&] {
           std::vector<rt::Matrix<Real>> got(std::size_t(s.hi - s.lo + 1), rt::Matrix<Real>(s.d, s.d));
           std::vector<rt::RMat> views(got.begin(), got.end());
           ident::detail::lagged_covariances(x, s.lo, s.hi, views, w);
-          std::vector<unsigned char> bytes;
+          std::string bytes;
           for (const rt::Matrix<Real>& g : got) test::append_bytes(bytes, g.data(), std::size_t(s.d * s.d));
           return bytes;
         });
@@ -180,10 +180,10 @@ TEST(OuterProductSum, BitsEqualAtAllWorkers) {
     const rt::Matrix<Real> x = special_matrix(1100, d, unsigned(d));
     for (KernelWidth w : ident::detail::available_kernel_widths()) {
       SCOPED_TRACE(ident::detail::kernel_width_name(w));
-      test::expect_same_bytes_at_all_worker_counts([&] {
+      test::expect_same_bits_at_worker_counts([&] {
         rt::Matrix<Real> g(d, d);
         ident::detail::outer_product_sum(x, g, w);
-        std::vector<unsigned char> bytes;
+        std::string bytes;
         test::append_bytes(bytes, g.data(), std::size_t(d * d));
         return bytes;
       });

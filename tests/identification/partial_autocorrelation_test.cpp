@@ -140,12 +140,12 @@ TEST(PartialAutocorrelation, JacobianBitsEqualAtAllWorkers) {
       rho(60) = std::numeric_limits<Real>::quiet_NaN();
     }
     const rt::Matrix<Real> want = jacobian_by_orders(rho);
-    std::vector<unsigned char> want_bytes;
+    std::string want_bytes;
     test::append_bytes(want_bytes, want.data(), std::size_t(K * K));
-    test::expect_same_bytes_at_all_worker_counts([&] {
+    test::expect_same_bits_at_worker_counts([&] {
       rt::Matrix<Real> jac(K, K);
       ident::jacautocorpar(rho, jac);
-      std::vector<unsigned char> bytes;
+      std::string bytes;
       test::append_bytes(bytes, jac.data(), std::size_t(K * K));
       EXPECT_TRUE(bytes == want_bytes) << "against the recursion by whole matrices";
       return bytes;

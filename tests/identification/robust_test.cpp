@@ -136,9 +136,9 @@ TEST(Covacfrob, BitsEqualAtAllWorkers) {
   // Long enough for the lagged products, their covariance tables and the
   // autocorrelations to be shared out.
   const Vec x = simulated_series(25000, 23u);
-  test::expect_same_bytes_at_all_worker_counts([&] {
+  test::expect_same_bits_at_worker_counts([&] {
     const Estimate e = estimate(x, 12, 20, 2);
-    std::vector<unsigned char> bytes;
+    std::string bytes;
     test::append_bytes(bytes, &e.p, 1);
     test::append_bytes(bytes, e.covrho.data(), std::size_t(12 * 12));
     test::append_bytes(bytes, e.rho.data(), 12);

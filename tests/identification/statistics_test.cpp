@@ -128,14 +128,14 @@ TEST(Statistics, AutocovariancesAndAutocorrelationsBitsEqualAtAllWorkers) {
     };
     rt::Vector<Real> g_loop(n + 3, 0), rho_loop(70);
     loops(g_loop, rho_loop);
-    test::expect_same_bytes_at_all_worker_counts([&] {
+    test::expect_same_bits_at_worker_counts([&] {
       rt::Vector<Real> g(n + 3, 0), rho(70);
       ident::autocovariances(x, g);
       ident::autocorrelations(x, rho);
-      std::vector<unsigned char> bytes;
+      std::string bytes;
       test::append_bytes(bytes, g.data(), std::size_t(g.size()));
       test::append_bytes(bytes, rho.data(), std::size_t(rho.size()));
-      std::vector<unsigned char> loop_bytes;
+      std::string loop_bytes;
       test::append_bytes(loop_bytes, g_loop.data(), std::size_t(g_loop.size()));
       test::append_bytes(loop_bytes, rho_loop.data(), std::size_t(rho_loop.size()));
       EXPECT_EQ(bytes, loop_bytes) << "against autocovemp and autocoremp lag by lag";

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "support/same_bits.hpp"
+#include "support/worker_counts.hpp"
 #include "support/support.hpp"
 
 namespace {

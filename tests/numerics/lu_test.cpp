@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dense_reference.hpp"
-#include "support/same_bits.hpp"
+#include "support/worker_counts.hpp"
 #include "support/support.hpp"
 
 namespace {

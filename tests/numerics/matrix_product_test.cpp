@@ -136,10 +136,10 @@ TEST(Matmul, BitsEqualAtAllWorkers) {
     x.at(0, 0) = std::numeric_limits<Real>::quiet_NaN();  // a second kind of NaN
     for (num::KernelWidth w : num::available_kernel_widths()) {
       SCOPED_TRACE(num::kernel_width_name(w));
-      test::expect_same_bytes_at_all_worker_counts([&] {
+      test::expect_same_bits_at_worker_counts([&] {
         Placed got(r.m, r.p, r.m + r.ld_extra, 1, 1, r.offset);
         num::matmul(x.view, y.view, got.view, w);
-        std::vector<unsigned char> bytes;
+        std::string bytes;
         test::append_bytes(bytes, got.buf.data(), got.buf.size());
         return bytes;
       });
