@@ -21,5 +21,9 @@ echo "== tsan build"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLVQ_TSAN=ON >/dev/null
 cmake --build build-tsan -j "$jobs" --target worker_tests
 echo "== tsan tests"
+# Address-space randomisation off where the kernel allows it: ThreadSanitizer's
+# fixed memory layout can clash with the wide randomisation of newer kernels.
+norand=()
+setarch "$(uname -m)" -R true 2>/dev/null && norand=(setarch "$(uname -m)" -R)
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1:exitcode=66 ctest --output-on-failure -j "$jobs" --timeout 900 \
   --no-tests=error -R 'Workers|WorkerPool')
