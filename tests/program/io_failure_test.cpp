@@ -16,13 +16,6 @@ namespace {
 const std::string kAnswers = "10\n2\n2\n";
 const std::string kNoMemory = "? Run-Time Error:\n? Insufficient memory to allocate array\n";
 
-// The first k records of a report.
-std::string first_records(const std::string& report, int k) {
-  std::size_t end = 0;
-  for (int i = 0; i < k; ++i) end = report.find("\r\n", end) + 2;
-  return report.substr(0, end);
-}
-
 // A scratch directory holding a series of 200 values, and the report of a
 // normal run on it, with which the reports that a failure cuts short are
 // compared.
@@ -69,7 +62,7 @@ TEST_F(IoFailure, DataFileThatTheSystemCannotRead) {
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.err, "? System Error:\n? Input/output error\n? READ(UNIT=6,...\n");
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(report(), first_records(full_, 5));  // the heading of the statistics
+  EXPECT_EQ(report(), test::first_records(full_, 5));  // the heading of the statistics
 }
 
 TEST_F(IoFailure, ConsoleClosedByItsReader) {
@@ -83,7 +76,7 @@ TEST_F(IoFailure, ConsoleClosedByItsReader) {
   });
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.err, "? System Error:\n? Broken pipe\n? WRITE(UNIT=*,...\n");
-  EXPECT_EQ(report(), first_records(full_, 10));  // the statistics block, written before question 1
+  EXPECT_EQ(report(), test::first_records(full_, 10));  // the statistics block, written before question 1
 }
 
 TEST_F(IoFailure, ClosedConsoleNeverReachesTheFiles) {
@@ -99,7 +92,7 @@ TEST_F(IoFailure, ClosedConsoleNeverReachesTheFiles) {
     });
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "? System Error:\n? Bad file descriptor\n? WRITE(UNIT=*,...\n");
-    EXPECT_EQ(report(), first_records(full_, 10));
+    EXPECT_EQ(report(), test::first_records(full_, 10));
     EXPECT_EQ(dir_.read("lorvenquastile.don"), data);
   }
 }
@@ -135,7 +128,7 @@ TEST(Limits, CountAndLineLengthEndWithTheMemoryFailure) {
       EXPECT_EQ(r.out, normal.run.out);
     } else {  // before the count line: nothing but the heading, no question asked
       EXPECT_EQ(r.out, "");
-      EXPECT_EQ(report, first_records(normal.report, 5));
+      EXPECT_EQ(report, test::first_records(normal.report, 5));
     }
   }
 }

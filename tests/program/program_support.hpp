@@ -57,6 +57,13 @@ inline std::vector<std::string> report_lines(const std::string& report) {
   return lines;
 }
 
+// The first k records of a report (each ended by CR LF).
+inline std::string first_records(const std::string& report, int k) {
+  std::size_t end = 0;
+  for (int i = 0; i < k; ++i) end = report.find("\r\n", end) + 2;
+  return report.substr(0, end);
+}
+
 inline bool contains(const std::string& hay, const std::string& needle) {
   return hay.find(needle) != std::string::npos;
 }

@@ -18,13 +18,6 @@ const std::string kAnswers = "10\n2\n2\n";
 const std::string kInUse = "? Run-Time Error:\n? The results file is in use by another run.\n? OPEN(UNIT=8,...\n";
 const std::string kSameFile = "? Run-Time Error:\n? The data file is the results file.\n? OPEN(UNIT=6,...\n";
 
-// The first k records of a report.
-std::string first_records(const std::string& report, int k) {
-  std::size_t end = 0;
-  for (int i = 0; i < k; ++i) end = report.find("\r\n", end) + 2;
-  return report.substr(0, end);
-}
-
 std::string series() { return test::data_lines(example::simulate(example::Model{}, 200, 1)); }
 
 // A lone run on the series: its report and its largest resident set.
@@ -47,7 +40,7 @@ const Lone& lone() {
 
 TEST(ResultsFile, SecondRunWhileTheFirstHoldsItEndsAtOnceAndLeavesTheFirstReportWhole) {
   ASSERT_EQ(lone().run.status, 0);
-  const std::string statistics = first_records(lone().report, 10);
+  const std::string statistics = test::first_records(lone().report, 10);
   test::ScratchDir dir;
   dir.write("lorvenquastile.don", series());
   test::RunResult second;
