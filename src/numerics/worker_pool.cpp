@@ -1,6 +1,10 @@
 #include "numerics/worker_pool.hpp"
 
+#include <pthread.h>
 #include <sched.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -9,9 +13,6 @@
 #include <fstream>
 #include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 namespace num {
 
@@ -77,6 +78,25 @@ int available_cpus() {
   return int(std::max(1L, cpus));
 }
 
+// A worker's stack. Tasks keep their data in arrays on the heap; what they
+// put on the stack (a register tile of at most a few KiB, the frames of the
+// routines they call, the unwinding of a failure) takes well under 64 KiB,
+// even in the sanitizer builds. The stack is reserved address space, so it is
+// kept this small: under an address-space limit the workers must cost next
+// to nothing beyond what the same run needs on one CPU.
+constexpr std::size_t kWorkerStack = 256 << 10;
+
+// Keeps every thread's allocations in the one arena of the process. The C
+// library otherwise gives each new thread an arena of its own, reserving
+// 64 MiB of address space for each, which an address-space limit counts as
+// used. Tasks allocate seldom (a work array, not an element), so sharing the
+// arena costs nothing measurable. Done before the first worker starts.
+void share_one_arena() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 // Set while the thread runs tasks, so that a parallel routine called from a
 // task runs its own tasks in order on that thread.
 thread_local bool in_task = false;
@@ -109,7 +129,7 @@ class Pool {
       next_.store(0);
       failed_index_ = count;
       failure_ = nullptr;
-      wanted_ = std::min<int>(helpers, int(threads_.size()));
+      wanted_ = std::min(helpers, threads_);
       joined_ = 0;
       finished_ = 0;
       ++job_;
@@ -130,14 +150,37 @@ class Pool {
   }
 
  private:
+  // Starts workers until `helpers` run. A thread the system refuses (a limit
+  // on threads or on address space) is not asked for again: the threads
+  // already started, or the calling thread alone, do the work, with the same
+  // results.
   void start_threads(int helpers) {
-    while (int(threads_.size()) < helpers) {
-      try {
-        threads_.emplace_back([this] { serve(); });
-      } catch (const std::system_error&) {
-        return;  // the threads already started do the work
+    if (refused_) return;
+    if (threads_ == 0 && helpers > 0) share_one_arena();
+    while (threads_ < helpers) {
+      if (!start_thread()) {
+        refused_ = true;
+        return;
       }
+      ++threads_;
     }
+  }
+
+  bool start_thread() {
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return false;
+    pthread_t thread;
+    // Detached: workers are never joined, the pool living as long as the process.
+    const bool started = pthread_attr_setstacksize(&attr, kWorkerStack) == 0 &&
+                         pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) == 0 &&
+                         pthread_create(&thread, &attr, &Pool::serve_entry, this) == 0;
+    pthread_attr_destroy(&attr);
+    return started;
+  }
+
+  static void* serve_entry(void* pool) {
+    static_cast<Pool*>(pool)->serve();
+    return nullptr;
   }
 
   // Takes task numbers until none is left, keeping the lowest-numbered failure.
@@ -178,7 +221,8 @@ class Pool {
   int workers_ = 0;
 
   std::mutex job_mutex_;
-  std::vector<std::thread> threads_;
+  int threads_ = 0;        // workers started
+  bool refused_ = false;   // the system refused one: no more are asked for
 
   std::mutex mutex_;
   std::condition_variable wake_, done_;

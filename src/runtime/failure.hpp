@@ -65,6 +65,8 @@ inline constexpr const char* kNoMemory = "Insufficient memory to allocate array"
 inline constexpr const char* kAlreadyAllocated = "An allocatable array has already been allocated";
 // Reasons of the openings that this system refuses itself.
 inline constexpr const char* kResultsInUse = "The results file is in use by another run.";
+inline constexpr const char* kResultsUnchecked =
+    "The results file cannot be opened to check whether another run holds it.";
 inline constexpr const char* kDataIsResults = "The data file is the results file.";
 inline constexpr const char* kDataNotRegular = "The data file is not a regular file.";
 

@@ -94,13 +94,20 @@ bool lock_file(int fd, int how) {
 }
 
 // The earlier results file opened for its lock only, without following a
-// link and without waiting on a pipe; -1 when there is none (or only a link,
-// or a file that cannot be opened at all, which no run can be writing).
+// link and without waiting on a pipe; -1 when there is none, or only a link
+// or something other than a regular file, which no run writes. A regular file
+// that cannot be opened (another user's report of mode 0600, a file of mode
+// 0000) may still be held by the run that created it, whatever its mode: the
+// opening fails with "The results file cannot be opened to check whether
+// another run holds it." and the file is left alone.
 int open_earlier(const std::string& path) {
   const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   int fd = ::open(path.c_str(), O_RDONLY | flags);
   if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_WRONLY | flags);
-  return fd;
+  if (fd >= 0) return fd;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  refuse(Unit::results, kResultsUnchecked);
 }
 
 // The lock of the directory that holds a results file, held while that file

@@ -49,9 +49,12 @@ void write_record(Unit u, std::string_view text);
 // Opens the results file with status REPLACE, held by this run alone: an
 // advisory lock (flock) on the file lasts until the unit is closed. Another
 // run's file still locked is left untouched and the opening fails with
-// "The results file is in use by another run." (OPEN, unit 8). Otherwise any
-// earlier file (or link) of that name is deleted, never followed, and one open
-// creates the new empty file and locks it. The replacement is done under a
+// "The results file is in use by another run." (OPEN, unit 8). An earlier
+// regular file that cannot be opened to test its lock is left untouched too,
+// and the opening fails with "The results file cannot be opened to check
+// whether another run holds it." (OPEN, unit 8). Otherwise any earlier file
+// (or link) of that name is deleted, never followed, and one open creates the
+// new empty file and locks it. The replacement is done under a
 // lock on the directory, so two runs never remove each other's file; a file
 // system without locks gets the replacement without them.
 //

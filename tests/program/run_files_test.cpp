@@ -3,6 +3,7 @@
 // lines that never end. Each refused run ends with status 255 and its "? "
 // lines and leaves what the user holds untouched.
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +87,51 @@ TEST(ResultsFile, LockTakenByAnotherProgramKeepsItsFile) {
       EXPECT_EQ(r.err, kInUse);
     }
     EXPECT_EQ(dir.read(name), "another run's report\r\n");
+  }
+}
+
+// The run that created a report holds it whatever its mode. A second run that
+// cannot open it (another user's file of mode 0600, or a file of mode 0000)
+// cannot test its lock, so it leaves it alone. The second run is another user
+// (nobody) when the tests run as root, whom modes do not stop; otherwise the
+// same user, for the file of mode 0000 only.
+TEST(ResultsFile, SecondRunThatCannotOpenTheFirstsFileLeavesItWhole) {
+  ASSERT_EQ(lone().run.status, 0);
+  const std::string kUnchecked =
+      "? Run-Time Error:\n? The results file cannot be opened to check whether another run holds it.\n"
+      "? OPEN(UNIT=8,...\n";
+  const bool root = geteuid() == 0;
+  const std::size_t statistics = test::first_records(lone().report, 10).size();
+  for (mode_t first_umask : {mode_t(077), mode_t(0777)}) {
+    SCOPED_TRACE(first_umask);
+    if (!root && first_umask == 077) continue;  // the same user opens a file of mode 0600
+    test::ScratchDir dir;
+    dir.write("lorvenquastile.don", series());
+    // Another user may create and remove files here, and read the series.
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    ASSERT_EQ(chmod(dir.file("lorvenquastile.don").c_str(), 0666), 0);
+    const std::string res = dir.file("lorvenquastile.res");
+    test::RunResult second;
+    test::RunResult first = test::run_fed(
+        test::program_path(), dir.path(),
+        [&](int fd) {
+          const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+          struct stat st {};
+          while ((stat(res.c_str(), &st) != 0 || std::size_t(st.st_size) < statistics) &&
+                 std::chrono::steady_clock::now() < give_up)
+            usleep(1000);
+          second = test::run_in(test::program_path(), dir.path(), kAnswers, [root] {
+            if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
+          });
+          test::write_all(fd, kAnswers);
+        },
+        [first_umask] { umask(first_umask); });
+    EXPECT_EQ(second.status, 255);
+    EXPECT_EQ(second.err, kUnchecked);
+    EXPECT_EQ(second.out, "");
+    EXPECT_EQ(first.status, 0);
+    ASSERT_EQ(chmod(res.c_str(), 0644), 0);
+    EXPECT_EQ(dir.read("lorvenquastile.res"), lone().report);
   }
 }
 
