@@ -8,11 +8,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
+
+#include "runtime/array.hpp"
 
 namespace num {
 
@@ -61,8 +65,8 @@ long cgroup_cpus() {
       }
     } else if (("," + controllers + ",").find(",cpu,") != std::string::npos) {
       take(quota_cpus("/sys/fs/cgroup/cpu" + (path == "/" ? std::string() : path) + "/cpu.cfs_quota_us", false));
-      take(quota_cpus("/sys/fs/cgroup/cpu,cpuacct" + (path == "/" ? std::string() : path) + "/cpu.cfs_quota_us",
-                      false));
+      take(
+          quota_cpus("/sys/fs/cgroup/cpu,cpuacct" + (path == "/" ? std::string() : path) + "/cpu.cfs_quota_us", false));
     }
   }
   return best;
@@ -79,12 +83,13 @@ int available_cpus() {
 }
 
 // A worker's stack. Tasks keep their data in arrays on the heap; what they
-// put on the stack (a register tile of at most a few KiB, the frames of the
-// routines they call, the unwinding of a failure) takes well under 64 KiB,
-// even in the sanitizer builds. The stack is reserved address space, so it is
-// kept this small: under an address-space limit the workers must cost next
-// to nothing beyond what the same run needs on one CPU.
-constexpr std::size_t kWorkerStack = 256 << 10;
+// put on the stack (a register tile of a few KiB, the frames of the routines
+// they call, the unwinding of a failure) fits in 24 KiB, and in 40 KiB in the
+// sanitizer build (every test and whole runs pass with stacks of those
+// sizes). A stack is reserved address space, so it is kept small: under an
+// address-space limit the workers must cost next to nothing beyond what the
+// same run needs on one CPU.
+constexpr std::size_t kWorkerStack = 128 << 10;
 
 // Keeps every thread's allocations in the one arena of the process. The C
 // library otherwise gives each new thread an arena of its own, reserving
@@ -100,6 +105,10 @@ void share_one_arena() {
 // Set while the thread runs tasks, so that a parallel routine called from a
 // task runs its own tasks in order on that thread.
 thread_local bool in_task = false;
+// Set while the thread runs a task alone (see Pool::make_room).
+thread_local bool alone = false;
+
+bool make_room_for_task();
 
 // The running job and the workers that take its tasks. Each worker waits for
 // a new job number, takes task numbers from `next_` until they run out, and
@@ -127,6 +136,8 @@ class Pool {
       task_ = &task;
       count_ = count;
       next_.store(0);
+      active_.store(0);
+      narrow_.store(false);
       failed_index_ = count;
       failure_ = nullptr;
       wanted_ = std::min(helpers, threads_);
@@ -142,11 +153,30 @@ class Pool {
     done_.wait(lock, [this] { return finished_ == joined_ && (joined_ == wanted_ || next_.load() >= count_); });
     ++job_closed_;
     task_ = nullptr;
+    if (narrow_.load()) {
+      // Memory ran short with several tasks at once: later jobs get half
+      // the workers, down to the calling thread alone.
+      std::lock_guard<std::mutex> count_lock(count_mutex_);
+      workers_ = std::max(1, std::min(workers_, helpers + 1) / 2);
+    }
     if (failure_) {
       std::exception_ptr e = failure_;
       failure_ = nullptr;
       std::rethrow_exception(e);
     }
+  }
+
+  // Storage could not be had in a task on this thread. Unless the thread
+  // already runs alone, the job turns narrow: no other thread starts a task
+  // until this one has finished, and this one waits until the tasks running
+  // beside it have finished (and freed what they held). True when the
+  // storage is worth asking for again, now that this task runs alone.
+  bool make_room() {
+    if (!in_task || alone) return false;
+    narrow_.store(true);
+    active_.fetch_sub(1);
+    run_alone();
+    return true;
   }
 
  private:
@@ -156,7 +186,10 @@ class Pool {
   // results.
   void start_threads(int helpers) {
     if (refused_) return;
-    if (threads_ == 0 && helpers > 0) share_one_arena();
+    if (threads_ == 0 && helpers > 0) {
+      share_one_arena();
+      rt::detail::set_room_maker(&make_room_for_task);
+    }
     while (threads_ < helpers) {
       if (!start_thread()) {
         refused_ = true;
@@ -186,7 +219,13 @@ class Pool {
   // Takes task numbers until none is left, keeping the lowest-numbered failure.
   void take_tasks() {
     in_task = true;
-    for (std::int64_t i; (i = next_.fetch_add(1)) < count_;) {
+    for (;;) {
+      begin_task();
+      const std::int64_t i = next_.fetch_add(1);
+      if (i >= count_) {
+        end_task();
+        break;
+      }
       try {
         (*task_)(i);
       } catch (...) {  // any exception of a task goes back to the caller of run
@@ -196,8 +235,37 @@ class Pool {
           failure_ = std::current_exception();
         }
       }
+      end_task();
     }
     in_task = false;
+  }
+
+  // Counts this thread among those running a task; in a narrow job, waits
+  // to run its task alone. The count is raised before the job's state is
+  // read, so a thread that turns the job narrow either sees this one running
+  // or is seen by it.
+  void begin_task() {
+    active_.fetch_add(1);
+    if (!narrow_.load()) return;
+    active_.fetch_sub(1);
+    run_alone();
+  }
+
+  void end_task() {
+    active_.fetch_sub(1);
+    if (alone) {
+      alone = false;
+      alone_mutex_.unlock();
+    }
+  }
+
+  // Takes the right to run alone, then waits for every other running task
+  // to end. Rare (memory ran short), so a short sleep is waiting enough.
+  void run_alone() {
+    alone_mutex_.lock();
+    alone = true;
+    while (active_.load() != 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    active_.fetch_add(1);
   }
 
   void serve() {
@@ -221,14 +289,17 @@ class Pool {
   int workers_ = 0;
 
   std::mutex job_mutex_;
-  int threads_ = 0;        // workers started
-  bool refused_ = false;   // the system refused one: no more are asked for
+  int threads_ = 0;       // workers started
+  bool refused_ = false;  // the system refused one: no more are asked for
 
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   const std::function<void(std::int64_t)>* task_ = nullptr;
   std::int64_t count_ = 0;
   std::atomic<std::int64_t> next_{0};
+  std::atomic<int> active_{0};       // threads running a task of the job
+  std::atomic<bool> narrow_{false};  // memory ran short: one task at a time
+  std::mutex alone_mutex_;           // held by the thread running a task alone
   std::int64_t failed_index_ = 0;
   std::exception_ptr failure_;
   int wanted_ = 0, joined_ = 0, finished_ = 0;
@@ -242,6 +313,8 @@ Pool& pool() {
   static Pool* const p = new Pool;
   return *p;
 }
+
+bool make_room_for_task() { return pool().make_room(); }
 
 }  // namespace
 

@@ -12,6 +12,14 @@
 // most once each, and block while idle. With one worker no thread is started
 // and every task runs on the calling thread, in order.
 //
+// Workers cost little beyond their CPU, so that a run that fits in memory on
+// one CPU fits on all of them: each has a small stack, and all threads
+// allocate from the one arena of the process. A task that cannot have its
+// storage while other tasks run beside it waits until it runs alone and asks
+// again (rt::detail::make_room), no other task starting meanwhile; the
+// routines after it get half the workers. A thread the system refuses is
+// not asked for again. None of this changes a result.
+//
 // Tasks must not write to a unit: whatever a routine reports, it reports from
 // the calling thread after the tasks are done, so the report keeps its order.
 #pragma once

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,8 +50,8 @@ struct GroupFiles {
   const char* file_keys[2];
 };
 constexpr GroupFiles kGroupV2 = {"memory.max", "memory.current", {"active_file", "inactive_file"}};
-constexpr GroupFiles kGroupV1 = {"memory.limit_in_bytes", "memory.usage_in_bytes",
-                                 {"total_active_file", "total_inactive_file"}};
+constexpr GroupFiles kGroupV1 = {
+    "memory.limit_in_bytes", "memory.usage_in_bytes", {"total_active_file", "total_inactive_file"}};
 
 // The sum of the values of `keys` in a memory.stat file (0 for a key it
 // lacks or a file that cannot be read).
@@ -168,9 +170,32 @@ void bounds_violation(const char* what, long long index, long long lo, long long
 namespace {
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 constexpr std::size_t kHugeFrom = kHugePage;
+constexpr std::size_t kCacheLine = 64;
+constexpr std::size_t kLinedBelow = std::size_t(64) << 10;
 }  // namespace
 
+namespace {
+std::atomic<bool (*)()> room_maker{nullptr};
+
+void* try_storage(std::size_t bytes);
+}  // namespace
+
+void set_room_maker(bool (*make_room)()) { room_maker.store(make_room); }
+
+bool make_room() {
+  bool (*const f)() = room_maker.load();
+  return f != nullptr && f();
+}
+
 void* allocate_storage(std::size_t bytes) {
+  for (;;) {
+    void* p = try_storage(bytes);
+    if (p != nullptr || !make_room()) return p;
+  }
+}
+
+namespace {
+void* try_storage(std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   if (bytes >= kHugeFrom) {
     if (bytes > std::numeric_limits<std::size_t>::max() - kHugePage) return nullptr;
@@ -180,8 +205,16 @@ void* allocate_storage(std::size_t bytes) {
     return p;
   }
 #endif
+  // Small arrays on whole cache lines: the work vectors that tasks on
+  // different threads write at once never share a line, which would make the
+  // threads take it from each other at every write. (A larger array's first
+  // and last lines are too small a part of it to matter.)
+  if (bytes < kLinedBelow)
+    return ::operator new((bytes + kCacheLine - 1) / kCacheLine * kCacheLine, std::align_val_t(kCacheLine),
+                          std::nothrow);
   return ::operator new(bytes, std::nothrow);
 }
+}  // namespace
 
 void release_storage(void* p, std::size_t bytes) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -190,16 +223,27 @@ void release_storage(void* p, std::size_t bytes) noexcept {
     return;
   }
 #endif
+  if (bytes < kLinedBelow) {
+    ::operator delete(p, std::align_val_t(kCacheLine), std::nothrow);
+    return;
+  }
   ::operator delete(p, std::nothrow);
 }
 
 void reserve_bytes(long long count, std::size_t element_size) {
-  std::lock_guard<std::mutex> lock(account);
-  long long size = static_cast<long long>(element_size);
-  long long whole = count > std::numeric_limits<long long>::max() / size ? std::numeric_limits<long long>::max()
-                                                                         : count * size;
-  if (count > room_for(whole) / size) memory_failure();
-  live_bytes += count * size;
+  const long long size = static_cast<long long>(element_size);
+  const long long whole =
+      count > std::numeric_limits<long long>::max() / size ? std::numeric_limits<long long>::max() : count * size;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(account);
+      if (count <= room_for(whole) / size) {
+        live_bytes += count * size;
+        return;
+      }
+    }
+    if (!make_room()) memory_failure();
+  }
 }
 
 void release_bytes(long long count, std::size_t element_size) {

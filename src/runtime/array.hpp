@@ -68,6 +68,15 @@ void release_bytes(long long count, std::size_t element_size);
 // (the line buffer of the reader).
 long long memory_room(long long request);
 
+// Where storage cannot be had on a thread that shares the memory with others
+// at work (a task of a parallel routine), `make_room` is asked whether asking
+// again is worth it: the worker pool installs a function that waits until
+// that task runs alone, the others having finished and freed what they held,
+// and says true at most once per task. Without one, or when it says false,
+// the memory failure stands.
+void set_room_maker(bool (*make_room)());
+bool make_room();
+
 // Test hook: caps what the owning arrays of a run may hold together, in bytes
 // (0 removes the cap), so a test can meet the memory failure without
 // exhausting the machine.
@@ -82,8 +91,10 @@ long long group_headroom(const std::string& dir, bool v1);
 // Storage of owning arrays. Arrays of 2 MiB or more are placed on 2 MiB
 // boundaries with the kernel asked for huge pages there (Linux), so that
 // first touching a large work array costs a few page faults, not one per
-// 4 KiB; smaller ones come from operator new. Returns null when the memory
-// cannot be had.
+// 4 KiB; smaller ones come from operator new, those under 64 KiB on whole
+// cache lines of their own, so that the work vectors of tasks on different
+// threads never share one. Where the memory cannot be had, make_room (above) is asked whether to
+// try again; returns null when the memory cannot be had.
 void* allocate_storage(std::size_t bytes);
 void release_storage(void* p, std::size_t bytes) noexcept;
 
@@ -191,8 +202,7 @@ template <class T>
 class MatrixView {
  public:
   MatrixView() = default;
-  MatrixView(T* data, Integer rows, Integer cols, std::ptrdiff_t ld, Integer row_lbound = 1,
-             Integer col_lbound = 1)
+  MatrixView(T* data, Integer rows, Integer cols, std::ptrdiff_t ld, Integer row_lbound = 1, Integer col_lbound = 1)
       : data_(data),
         rows_(rows < 0 ? 0 : rows),
         cols_(cols < 0 ? 0 : cols),
@@ -306,8 +316,7 @@ template <class T>
 class Vector {
  public:
   Vector() = default;
-  explicit Vector(Integer size, Integer lbound = 1)
-      : size_(size < 0 ? 0 : size), lbound_(lbound), store_(size_) {}
+  explicit Vector(Integer size, Integer lbound = 1) : size_(size < 0 ? 0 : size), lbound_(lbound), store_(size_) {}
   Vector(std::initializer_list<T> values, Integer lbound = 1) : Vector(Integer(values.size()), lbound) {
     std::copy(values.begin(), values.end(), store_.data());
   }
@@ -328,8 +337,8 @@ class Vector {
   }
   VectorView<T> view() { return VectorView<T>(data(), size_, 1, lbound_); }
   VectorView<const T> view() const { return VectorView<const T>(data(), size_, 1, lbound_); }
-  operator VectorView<T>() { return view(); }                   // NOLINT(google-explicit-constructor)
-  operator VectorView<const T>() const { return view(); }       // NOLINT(google-explicit-constructor)
+  operator VectorView<T>() { return view(); }              // NOLINT(google-explicit-constructor)
+  operator VectorView<const T>() const { return view(); }  // NOLINT(google-explicit-constructor)
   VectorView<T> section(Integer lo, Integer hi, Integer new_lbound = 1) { return view().section(lo, hi, new_lbound); }
   VectorView<const T> section(Integer lo, Integer hi, Integer new_lbound = 1) const {
     return view().section(lo, hi, new_lbound);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <set>
@@ -11,7 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/array.hpp"
+#include "runtime/failure.hpp"
+
 namespace {
+
+using rt::Integer;
+using rt::Real;
 
 // Restores the machine's worker count after each test.
 class WorkerPool : public ::testing::Test {
@@ -93,8 +101,8 @@ TEST_F(WorkerPool, BlocksCoverTheRangeInWholeGrains) {
   struct Row {
     std::int64_t total, grain, parts;
   };
-  for (Row row : {Row{0, 4, 3}, Row{1, 4, 3}, Row{10, 4, 3}, Row{13, 1, 8}, Row{100, 7, 5}, Row{5, 8, 100},
-                  Row{9, 0, 2}}) {
+  for (Row row :
+       {Row{0, 4, 3}, Row{1, 4, 3}, Row{10, 4, 3}, Row{13, 1, 8}, Row{100, 7, 5}, Row{5, 8, 100}, Row{9, 0, 2}}) {
     SCOPED_TRACE(std::to_string(row.total) + " " + std::to_string(row.grain) + " " + std::to_string(row.parts));
     std::vector<std::atomic<int>> hits(std::size_t(row.total));
     std::atomic<int> blocks{0};
@@ -112,6 +120,58 @@ TEST_F(WorkerPool, BlocksCoverTheRangeInWholeGrains) {
     for (auto& h : hits) EXPECT_EQ(h.load(), 1);
     EXPECT_LE(blocks.load(), std::max<std::int64_t>(row.parts, 1));
   }
+}
+
+// Memory that holds one task's work array at a time (a cap on the arrays
+// stands for an address-space limit): a task that finds none waits for the
+// others to finish and free theirs, then runs alone, so every task completes;
+// later routines get half the workers. An array that does not fit even alone
+// is still the memory failure, and the pool goes on working after it.
+TEST_F(WorkerPool, TasksShortOfMemoryRunAloneAndLaterRoutinesGetFewerWorkers) {
+  struct Uncap {
+    ~Uncap() { rt::detail::cap_memory(0); }
+  } uncap;
+  constexpr Integer kSide = 256;
+  constexpr long long kBytes = 1LL * kSide * kSide * sizeof(Real);
+  rt::detail::cap_memory(kBytes * 3 / 2);
+  num::set_worker_count(4);
+  std::vector<Real> last(6);
+  std::atomic<int> holding{0}, most{0};
+  num::parallel_for(6, [&](std::int64_t i) {
+    rt::Matrix<Real> a(kSide, kSide);
+    a.fill(Real(i));
+    // Held until a second task holds one too, or for 200 ms, so that tasks
+    // overlap whenever memory lets them.
+    const int now = holding.fetch_add(1) + 1;
+    most.store(std::max(most.load(), now));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (holding.load() < 2 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    last[std::size_t(i)] = a(kSide, kSide);
+    holding.fetch_sub(1);
+  });
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(last[std::size_t(i)], Real(i)) << i;
+  EXPECT_EQ(most.load(), 1);
+  EXPECT_EQ(num::worker_count(), 2);
+
+  std::atomic<int> failures{0};
+  try {
+    num::parallel_for(4, [&](std::int64_t) {
+      try {
+        rt::Matrix<Real> too_big(kSide, 2 * kSide);
+      } catch (const rt::Failure&) {
+        failures.fetch_add(1);
+        throw;
+      }
+    });
+    ADD_FAILURE() << "no memory failure";
+  } catch (const rt::Failure& f) {
+    EXPECT_EQ(f.reason(), rt::kNoMemory);
+  }
+  EXPECT_EQ(failures.load(), 4);
+  std::atomic<int> again{0};
+  num::parallel_for(8, [&](std::int64_t) { again.fetch_add(1); });
+  EXPECT_EQ(again.load(), 8);
 }
 
 TEST_F(WorkerPool, DefaultCountIsAtLeastOne) {
