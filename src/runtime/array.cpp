@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -195,6 +196,23 @@ void* allocate_storage(std::size_t bytes) {
 }
 
 namespace {
+// Small arrays on whole cache lines of their own: the work vectors that
+// tasks on different threads write at once never share a line, which would
+// make the threads take it from each other at every write. (A larger array's
+// first and last lines are too small a part of it to matter.) The lines are
+// cut from a block a line longer, the block's address kept just before them:
+// an aligned allocation would leave slivers of free memory beside each array
+// that keep the free memory around it from merging.
+void* lined_storage(std::size_t bytes) {
+  const std::size_t lines = (bytes + kCacheLine - 1) / kCacheLine * kCacheLine;
+  void* block = ::operator new(lines + kCacheLine + sizeof(void*), std::nothrow);
+  if (block == nullptr) return nullptr;
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block) + sizeof(void*);
+  void** p = reinterpret_cast<void**>((start + kCacheLine - 1) / kCacheLine * kCacheLine);
+  p[-1] = block;
+  return p;
+}
+
 void* try_storage(std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   if (bytes >= kHugeFrom) {
@@ -205,13 +223,7 @@ void* try_storage(std::size_t bytes) {
     return p;
   }
 #endif
-  // Small arrays on whole cache lines: the work vectors that tasks on
-  // different threads write at once never share a line, which would make the
-  // threads take it from each other at every write. (A larger array's first
-  // and last lines are too small a part of it to matter.)
-  if (bytes < kLinedBelow)
-    return ::operator new((bytes + kCacheLine - 1) / kCacheLine * kCacheLine, std::align_val_t(kCacheLine),
-                          std::nothrow);
+  if (bytes < kLinedBelow) return lined_storage(bytes);
   return ::operator new(bytes, std::nothrow);
 }
 }  // namespace
@@ -224,7 +236,7 @@ void release_storage(void* p, std::size_t bytes) noexcept {
   }
 #endif
   if (bytes < kLinedBelow) {
-    ::operator delete(p, std::align_val_t(kCacheLine), std::nothrow);
+    if (p != nullptr) ::operator delete(static_cast<void**>(p)[-1], std::nothrow);
     return;
   }
   ::operator delete(p, std::nothrow);
