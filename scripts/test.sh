@@ -25,5 +25,5 @@ echo "== tsan tests"
 # fixed memory layout can clash with the wide randomisation of newer kernels.
 norand=()
 setarch "$(uname -m)" -R true 2>/dev/null && norand=(setarch "$(uname -m)" -R)
-(cd build-tsan && TSAN_OPTIONS=halt_on_error=1:exitcode=66 ctest --output-on-failure -j "$jobs" --timeout 900 \
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1:exitcode=66 "${norand[@]}" ctest --output-on-failure -j "$jobs" --timeout 900 \
   --no-tests=error -R 'Workers|WorkerPool')
