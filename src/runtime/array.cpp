@@ -169,40 +169,21 @@ void bounds_violation(const char* what, long long index, long long lo, long long
 }
 
 namespace {
+
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 constexpr std::size_t kHugeFrom = kHugePage;
 constexpr std::size_t kCacheLine = 64;
 constexpr std::size_t kLinedBelow = std::size_t(64) << 10;
-}  // namespace
 
-namespace {
 std::atomic<bool (*)()> room_maker{nullptr};
 
-void* try_storage(std::size_t bytes);
-}  // namespace
-
-void set_room_maker(bool (*make_room)()) { room_maker.store(make_room); }
-
-bool make_room() {
-  bool (*const f)() = room_maker.load();
-  return f != nullptr && f();
-}
-
-void* allocate_storage(std::size_t bytes) {
-  for (;;) {
-    void* p = try_storage(bytes);
-    if (p != nullptr || !make_room()) return p;
-  }
-}
-
-namespace {
 // Small arrays on whole cache lines of their own: the work vectors that
 // tasks on different threads write at once never share a line, which would
 // make the threads take it from each other at every write. (A larger array's
 // first and last lines are too small a part of it to matter.) The lines are
-// cut from a block a line longer, the block's address kept just before them:
-// an aligned allocation would leave slivers of free memory beside each array
-// that keep the free memory around it from merging.
+// cut from a block a line and a pointer longer, the block's address kept
+// just before them: an aligned allocation would leave slivers of free memory
+// beside each array that keep the free memory around it from merging.
 void* lined_storage(std::size_t bytes) {
   const std::size_t lines = (bytes + kCacheLine - 1) / kCacheLine * kCacheLine;
   void* block = ::operator new(lines + kCacheLine + sizeof(void*), std::nothrow);
@@ -227,6 +208,20 @@ void* try_storage(std::size_t bytes) {
   return ::operator new(bytes, std::nothrow);
 }
 }  // namespace
+
+void set_room_maker(bool (*make_room)()) { room_maker.store(make_room); }
+
+bool make_room() {
+  bool (*const f)() = room_maker.load();
+  return f != nullptr && f();
+}
+
+void* allocate_storage(std::size_t bytes) {
+  for (;;) {
+    void* p = try_storage(bytes);
+    if (p != nullptr || !make_room()) return p;
+  }
+}
 
 void release_storage(void* p, std::size_t bytes) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
