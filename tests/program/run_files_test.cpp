@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "program/program_support.hpp"
@@ -110,6 +111,14 @@ TEST(ResultsFile, SecondRunThatCannotOpenTheFirstsFileLeavesItWhole) {
     // Another user may create and remove files here, and read the series.
     ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
     ASSERT_EQ(chmod(dir.file("lorvenquastile.don").c_str(), 0666), 0);
+    // The other user runs a copy of the program in that directory, named
+    // from there: the build directory may be closed to it.
+    std::string second_program = test::program_path();
+    if (root) {
+      std::filesystem::copy_file(second_program, dir.file("program"));
+      ASSERT_EQ(chmod(dir.file("program").c_str(), 0755), 0);
+      second_program = "./program";
+    }
     const std::string res = dir.file("lorvenquastile.res");
     test::RunResult second;
     test::RunResult first = test::run_fed(
@@ -120,7 +129,7 @@ TEST(ResultsFile, SecondRunThatCannotOpenTheFirstsFileLeavesItWhole) {
           while ((stat(res.c_str(), &st) != 0 || std::size_t(st.st_size) < statistics) &&
                  std::chrono::steady_clock::now() < give_up)
             usleep(1000);
-          second = test::run_in(test::program_path(), dir.path(), kAnswers, [root] {
+          second = test::run_in(second_program, dir.path(), kAnswers, [root] {
             if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
           });
           test::write_all(fd, kAnswers);
